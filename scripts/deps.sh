@@ -19,6 +19,6 @@ ensure_packages() {
 }
 
 # What building the libraries and the window needs.
-BUILD_PACKAGES=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core)
+BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core)
 # What the tests need besides: PROJ as an independent oracle.
 TEST_PACKAGES=(libproj-dev proj-data)
