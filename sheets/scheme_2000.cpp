@@ -1,0 +1,175 @@
+// The sheet scheme of the 2000 system: decoding a designation such as
+// "7.209.22.23.3.2" into the plane coordinates (metres) that bound its sheet,
+// and encoding a point and a scale denominator into the designation of the
+// sheet that holds it. Exact: every bound is a whole number of metres.
+//
+// Each zone (5 to 8, the millions digit of Y) has a grid of 1:10 000 sheets of
+// 5 km × 8 km: rows count northward from X = 4 920 000, columns eastward from
+// Y = zone · 1 000 000 + 332 000. A 1:10 000 sheet divides either into
+// quadrants (1:5000) or into 5 × 5 cells (1:2000, numbered 01 to 25), and a
+// 1:2000 cell into quadrants twice more (1:1000, 1:500).
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "sheets/sheet_grid.h"
+#include "sheets/uklad65.h"
+
+namespace uklad65 {
+namespace {
+
+// The south-west corner of every zone's 1:10 000 grid: X, and Y less the zone's
+// millions.
+constexpr double kGridSouth = 4920000;
+constexpr double kGridWestInZone = 332000;
+constexpr double kZoneWidth = 1000000;  // the zone base is zone · kZoneWidth
+constexpr std::int32_t kFirstZone = 5;
+constexpr std::int32_t kLastZone = 8;
+// The 1:10 000 sheet.
+constexpr double kRowHeight = 5000;
+constexpr double kColumnWidth = 8000;
+// The designation writes the row in three digits and the column in two.
+constexpr std::int32_t kRows = 1000;
+constexpr std::int32_t kColumns = 100;
+// The 5 × 5 division of a 1:10 000 sheet into 1:2000 cells.
+constexpr std::int32_t kCellsPerSide = 5;
+
+// The field count of the upper levels, as the scheme has always formed it:
+// whole kilometres cut toward zero, less the grid origin in kilometres, over
+// the sheet size in kilometres, cut toward zero. `metres` lies within the grid,
+// so every count fits.
+std::int64_t TruncatedField(double metres, std::int64_t kilometres_origin,
+                            double kilometres_per_sheet) {
+  const std::int64_t kilometres = static_cast<std::int64_t>(std::trunc(metres / 1000));
+  return static_cast<std::int64_t>(
+      std::trunc(static_cast<double>(kilometres - kilometres_origin) / kilometres_per_sheet));
+}
+
+// A cell count put right where it names a sheet that does not hold the point
+// (the point lies on the sheet's first edge, which belongs to the neighbour).
+std::int64_t HoldingRow(double X, std::int64_t row) {
+  if (X <= kGridSouth + kRowHeight * static_cast<double>(row)) return row - 1;
+  if (X > kGridSouth + kRowHeight * static_cast<double>(row + 1)) return row + 1;
+  return row;
+}
+
+std::int64_t HoldingColumn(double y_in_zone, std::int64_t column) {
+  if (y_in_zone < kGridWestInZone + kColumnWidth * static_cast<double>(column)) return column - 1;
+  if (y_in_zone >= kGridWestInZone + kColumnWidth * static_cast<double>(column + 1)) {
+    return column + 1;
+  }
+  return column;
+}
+
+grid::SubSheet RefineToScale(grid::SheetCorner& corner, double X, double Y, std::int32_t scale,
+                             std::int32_t divisions) {
+  double dX = 0;
+  double dY = 0;
+  SheetSize1965(scale, dX, dY);
+  return grid::Refine(corner, X, Y, dX, dY, divisions);
+}
+
+}  // namespace
+
+std::string DesignationFromPoint2000(std::int32_t Scale, double X, double Y) {
+  std::int32_t zone = kFirstZone;
+  while (zone <= kLastZone && !(Y >= kZoneWidth * zone && Y < kZoneWidth * (zone + 1))) ++zone;
+  if (zone > kLastZone) return {};  // no zone holds Y
+  const double zone_base = kZoneWidth * zone;
+  const double y_in_zone = Y - zone_base;
+
+  // Our own rule: a point outside the grid that three row digits and two
+  // column digits can write (rows 0..999, columns 0..99) has no designation, so
+  // the encoding writes none rather than a text that names no sheet. Tested
+  // before any count is formed, so every count below is small.
+  if (!(X > kGridSouth && X <= kGridSouth + kRowHeight * kRows)) return {};
+  if (!(y_in_zone >= kGridWestInZone)) return {};  // columns end within the zone, below 100
+
+  // Our own rule: a point on a horizontal grid line belongs to the sheet south
+  // of it, at this level as at every lower one (Xmin < X ≤ Xmax,
+  // Ymin ≤ Y < Ymax), as in the 1965 scheme; the truncated count alone would
+  // put it into the sheet north of the line. So no quadrant 5 or 6 and no
+  // 1:2000 number 26 to 30 is ever written.
+  const std::int64_t row =
+      HoldingRow(X, TruncatedField(X, static_cast<std::int64_t>(kGridSouth / 1000), 5));
+  const std::int64_t column = HoldingColumn(
+      y_in_zone, TruncatedField(y_in_zone, static_cast<std::int64_t>(kGridWestInZone / 1000), 8));
+  if (row < 0 || row >= kRows || column < 0 || column >= kColumns) return {};
+
+  // Our own rule: the row is written with three digits and the column with
+  // two, zero-padded, the widths the decoding reads, so that every designation
+  // written here decodes back (7.209.08.23.4.1, not 7.209.8.23.4.1).
+  char upper[32];
+  std::snprintf(upper, sizeof upper, "%d.%03lld.%02lld", zone, static_cast<long long>(row),
+                static_cast<long long>(column));
+  std::string text = upper;
+  if (Scale > 5000) return text;
+
+  grid::SheetCorner corner{
+      kGridSouth + kRowHeight * static_cast<double>(row + 1),
+      zone_base + kGridWestInZone + kColumnWidth * static_cast<double>(column)};
+  if (Scale == 5000) return text + '.' + grid::QuadrantText(RefineToScale(corner, X, Y, 5000, 2));
+  // Every other scale of 5000 or less skips the 1:5000 level.
+  text += '.' + grid::CellText(RefineToScale(corner, X, Y, 2000, kCellsPerSide));
+  if (Scale >= 2000) return text;
+  text += '.' + grid::QuadrantText(RefineToScale(corner, X, Y, 1000, 2));
+  if (Scale >= 1000) return text;
+  return text + '.' + grid::QuadrantText(RefineToScale(corner, X, Y, 500, 2));
+}
+
+bool SheetBoundsFromDesignation2000(const std::string& designation, double& Xmin, double& Ymin,
+                                    double& Xmax, double& Ymax) {
+  if (!grid::IsDesignationText(designation)) return false;
+  std::string remaining = designation;
+  const std::int32_t zone = grid::ReadNumber(remaining, 1);  // a leading "." raises
+  if (zone < kFirstZone || zone > kLastZone) return false;
+  if (!grid::ConsumeDot(remaining) || remaining.empty()) return false;
+
+  // Row (three characters) and column (two, or one at the end of the text):
+  // a field that is not all digits makes the designation bad, not an error.
+  std::int32_t row = 0;
+  std::int32_t column = 0;
+  try {
+    row = grid::ReadNumber(remaining, 3);
+    if (!grid::ConsumeDot(remaining) || remaining.empty()) return false;
+    column = grid::ReadNumber(remaining, 2);
+  } catch (const platform::ConvertError&) {
+    return false;
+  }
+
+  Xmax = kGridSouth + kRowHeight * (row + 1);
+  Ymin = kZoneWidth * zone + kGridWestInZone + kColumnWidth * column;
+  Xmin = Xmax - kRowHeight;
+  Ymax = Ymin + kColumnWidth;
+  if (remaining.empty()) return true;
+  if (!grid::ConsumeDot(remaining)) return false;
+  if (remaining.empty()) return true;  // a single "." may end a 1:10 000 designation
+
+  double dX = 0;
+  double dY = 0;
+  if (remaining.size() == 1) {  // one character: a 1:5000 quadrant
+    SheetSize1965(5000, dX, dY);
+    return QuadrantStep1965(remaining, dX, dY, Xmin, Ymin, Xmax, Ymax);
+  }
+
+  const std::int32_t cell = grid::ReadNumber(remaining, 2);  // a "." in it raises
+  if (cell < 1 || cell > kCellsPerSide * kCellsPerSide) return false;
+  SheetSize1965(2000, dX, dY);
+  Xmax -= dX * ((cell - 1) / kCellsPerSide);
+  Ymin += dY * ((cell - 1) % kCellsPerSide);
+  Xmin = Xmax - dX;
+  Ymax = Ymin + dY;
+  if (remaining.empty()) return true;
+
+  // The 1:1000 and 1:500 quadrants, each after a "."; an empty quadrant field
+  // raises the conversion error inside the step.
+  for (const std::int32_t scale : {1000, 500}) {
+    if (!grid::ConsumeDot(remaining)) return false;
+    SheetSize1965(scale, dX, dY);
+    if (!QuadrantStep1965(remaining, dX, dY, Xmin, Ymin, Xmax, Ymax)) return false;
+    if (remaining.empty()) return true;
+  }
+  return false;  // nothing may follow the 1:500 quadrant
+}
+
+}  // namespace uklad65
