@@ -1,0 +1,56 @@
+// What the sheet tests share: a sheet's bounds as one value, decoding into it,
+// and the outcome of a decoding that may raise the conversion error.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "sheets/uklad65.h"
+
+namespace sheet_test {
+
+// A SheetExtent, in the order the decodings deliver it.
+struct Bounds {
+  double Xmin;
+  double Ymin;
+  double Xmax;
+  double Ymax;
+  bool operator==(const Bounds&) const = default;
+  // The assignment rule of every scheme: Xmin < X ≤ Xmax, Ymin ≤ Y < Ymax.
+  bool Holds(double X, double Y) const { return Xmin < X && X <= Xmax && Ymin <= Y && Y < Ymax; }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Bounds& b) {
+  return out << "{Xmin " << b.Xmin << ", Ymin " << b.Ymin << ", Xmax " << b.Xmax << ", Ymax "
+             << b.Ymax << "}";
+}
+
+// What a decoding came to: the bounds on success, nothing on false, or the
+// text of the conversion error it raised.
+struct Decoded {
+  std::optional<Bounds> bounds;
+  std::optional<std::string> error;
+};
+
+// Decodes through the dispatcher; the outputs start at a value no sheet has.
+inline Decoded Decode(uklad65::SheetSystem system, const std::string& designation) {
+  Bounds b{-1, -1, -1, -1};
+  try {
+    if (uklad65::SheetBoundsFromDesignation(system, designation, b.Xmin, b.Ymin, b.Xmax, b.Ymax)) {
+      return {b, std::nullopt};
+    }
+    return {std::nullopt, std::nullopt};
+  } catch (const platform::ConvertError& error) {
+    return {std::nullopt, std::string(error.what())};
+  }
+}
+
+// The conversion error's text for what was read.
+inline std::string IntegerErrorText(const std::string& read) {
+  return "'" + read + "' is not a valid integer value";
+}
+
+}  // namespace sheet_test
