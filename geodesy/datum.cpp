@@ -1,0 +1,229 @@
+// Geocentric conversion and datum shift between WGS84 and the 1942 datum
+// (Krasovsky ellipsoid).
+//
+// Forward operations: geodetic latitude B, longitude L (radians) and height H
+// (metres) to geocentric X, Y, Z (metres) on the source ellipsoid, then a
+// seven-parameter Helmert shift (coordinate-frame rotation convention) into the
+// other datum. Inverse operations: geocentric X, Y, Z to B, L, H on one
+// ellipsoid by stepping the foot point along the normal until P - C lies on it
+// to 0.01 m. Longitudes come back in [0, 4T) with T = arctan(37037037), a
+// quarter turn 2.7e-8 rad short of pi/2 (the historical form of the half and
+// full turns). The datum shift reproduces the published Polish parameter sets;
+// the round trip WGS84 -> 1942 -> WGS84 closes to about 1 mm.
+//
+// Heights: above the ellipsoid H is the distance from P to the foot-point
+// estimate the last iteration began with (it exceeds the exact ellipsoidal
+// height by about 0.8 mm at 150 m, 5 mm at 1000 m). Below the ellipsoid the
+// step runs along the inward normal and H is negative, the foot point true.
+#include <cmath>
+
+#include "geodesy/ellipsoids.h"
+#include "geodesy/messages.h"
+#include "geodesy/numeric.h"
+#include "geodesy/zazozo.h"
+#include "platform/message_box.h"
+
+namespace zazozo {
+
+namespace {
+
+// Seven Helmert parameters: translations in metres, scale difference
+// (dimensionless), rotations in degrees (arc-seconds / 3600, extended precision).
+struct HelmertParameters {
+  double tx, ty, tz;
+  double ScaleDifference;
+  long double RxDegrees, RyDegrees, RzDegrees;
+};
+
+// Seconds of arc per degree.
+constexpr long double kArcSecondsPerDegree = 3600.0L;
+
+// WGS84 -> 1942 datum (coordinate-frame rotation).
+constexpr HelmertParameters HelmertWgs84To1942 = {-33.4297,
+                                                  146.5747,
+                                                  76.2869,
+                                                  8.40752e-7,
+                                                  -0.358672L / kArcSecondsPerDegree,
+                                                  -0.052836L / kArcSecondsPerDegree,
+                                                  0.843544L / kArcSecondsPerDegree};
+
+// 1942 datum -> WGS84; a separate published set, not the exact negative of the other.
+constexpr HelmertParameters Helmert1942ToWgs84 = {33.4297,
+                                                  -146.5746,
+                                                  -76.2865,
+                                                  -8.40767e-7,
+                                                  0.358671L / kArcSecondsPerDegree,
+                                                  0.052834L / kArcSecondsPerDegree,
+                                                  -0.843542L / kArcSecondsPerDegree};
+
+// Convergence tolerance of the foot-point iteration: 1 cm off the normal.
+constexpr double kFootpointTolerance = 0.01;
+// Iteration limit of the foot-point iteration before it gives up.
+constexpr int kFootpointIterationLimit = 900000;
+// Argument whose arctangent is the quarter turn T of the longitude quadrant rule.
+constexpr long double kQuarterTurnTangent = 37037037.0L;
+
+struct Vector {
+  double x, y, z;
+};
+
+Vector Subtract(const Vector& p, const Vector& q) {
+  return {static_cast<double>(static_cast<long double>(p.x) - q.x),
+          static_cast<double>(static_cast<long double>(p.y) - q.y),
+          static_cast<double>(static_cast<long double>(p.z) - q.z)};
+}
+
+Vector Scale(const Vector& p, long double factor) {
+  return {static_cast<double>(p.x * factor), static_cast<double>(p.y * factor),
+          static_cast<double>(p.z * factor)};
+}
+
+long double Length(const Vector& p) {
+  const long double x = p.x, y = p.y, z = p.z;
+  return std::sqrt(x * x + y * y + z * z);
+}
+
+// (Vx/a)^2 + (Vy/a)^2 + (Vz/b)^2: 1 on the ellipsoid, below 1 inside it.
+long double EllipsoidMeasure(const Vector& v, double a, double b) {
+  const long double x = v.x / static_cast<long double>(a);
+  const long double y = v.y / static_cast<long double>(a);
+  const long double z = v.z / static_cast<long double>(b);
+  return x * x + y * y + z * z;
+}
+
+// Geodetic (B, L radians, H metres) to geocentric coordinates on an ellipsoid
+// given by its semi-major axis a and first eccentricity squared e2.
+Vector GeodeticToGeocentric(double a, double e2, double B, double L, double H) {
+  const long double sinB = std::sin(static_cast<long double>(B));
+  const long double cosB = std::cos(static_cast<long double>(B));
+  const double N = static_cast<double>(a / std::sqrt(1 - e2 * sinB * sinB));
+  const long double NH = static_cast<long double>(N) + H;
+  return {static_cast<double>(NH * cosB * std::cos(static_cast<long double>(L))),
+          static_cast<double>(NH * cosB * std::sin(static_cast<long double>(L))),
+          static_cast<double>(((1 - static_cast<long double>(e2)) * N + H) * sinB)};
+}
+
+// Seven-parameter shift, coordinate-frame rotation convention; the scale factor
+// multiplies the coordinates only, not the rotation terms.
+Vector HelmertShift(const HelmertParameters& p, const Vector& v) {
+  const long double rho = DegreesPerRadian();
+  const double rx = static_cast<double>(p.RxDegrees / rho);
+  const double ry = static_cast<double>(p.RyDegrees / rho);
+  const double rz = static_cast<double>(p.RzDegrees / rho);
+  const long double m = 1 + static_cast<long double>(p.ScaleDifference);
+  const long double x = v.x, y = v.y, z = v.z;
+  return {static_cast<double>(m * x + p.tx + rz * y - ry * z),
+          static_cast<double>(m * y + p.ty - rz * x + rx * z),
+          static_cast<double>(m * z + p.tz + ry * x - rx * y)};
+}
+
+// Longitude and latitude of a point C on (or near) the ellipsoid, by the
+// historical quadrant rule: arctan(Cy/Cx) plus 2T when Cx < 0, plus 4T when
+// Cx >= 0 and the principal value is negative. In the plane Cx = 0 the rule is
+// continued by its limits (T, 3T, and 0 on the polar axis).
+void LatitudeLongitudeOf(const Vector& C, double e2, double& B, double& L) {
+  const long double T = std::atan(kQuarterTurnTangent);
+  const long double oneMinusE2 = 1 - static_cast<long double>(e2);
+  if (C.x == 0) {
+    L = static_cast<double>(C.y > 0 ? T : C.y < 0 ? 3 * T : 0);
+    const long double p = std::fabs(static_cast<long double>(C.y));
+    // Limit of the general formula: arctan(Cz / ((1 - e2) p)), +-pi/2 on the axis.
+    B = static_cast<double>(p > 0     ? std::atan(C.z / (oneMinusE2 * p))
+                            : C.z < 0 ? -kHalfPi
+                                      : kHalfPi);
+    return;
+  }
+  const long double L0 = std::atan(static_cast<long double>(C.y) / C.x);
+  long double longitude = L0;
+  if (C.x < 0) {
+    longitude = L0 + 2 * T;
+  } else if (L0 < 0) {
+    longitude = L0 + 4 * T;
+  }
+  L = static_cast<double>(longitude);
+  B = static_cast<double>(std::atan(std::cos(L0) * C.z / (oneMinusE2 * std::fabs(C.x))));
+}
+
+// Geocentric (metres) to geodetic coordinates on the ellipsoid of semi-major
+// axis a and flattening f. Returns false, writing nothing, when the iteration
+// does not converge (far above the ellipsoid, ~10 000 km).
+bool GeocentricToGeodetic(double a, double f, double X, double Y, double Z, double& B, double& L,
+                          double& H) {
+  const double e2 = static_cast<double>(2 * static_cast<long double>(f) - f * f);
+  const double b = static_cast<double>((1 - static_cast<long double>(f)) * a);
+  const double k = static_cast<double>(static_cast<long double>(a) / b);
+  const Vector P = {X, Y, Z};
+  long double G = EllipsoidMeasure(P, a, b);
+  if (G == 0) {
+    // The centre: its nearest foot point is the north pole (quadrant rule with Cz = 0).
+    B = static_cast<double>(kHalfPi);
+    L = 0;
+    H = -b;
+    return true;
+  }
+  // Above the surface the step runs along the outward normal; below it, along
+  // the inward one, so that the height comes out signed.
+  const long double side = G >= 1 ? 1 : -1;
+  Vector Q = P;
+  Vector C{};
+  long double d = a;
+  long double h = 0;
+  int count = 0;
+  while (true) {
+    C = Scale(Q, 1 / std::sqrt(G));
+    if (d <= kFootpointTolerance) break;
+    if (++count > kFootpointIterationLimit) return false;
+    const Vector D = Subtract(P, C);
+    h = Length(D);
+    const Vector g = {static_cast<double>(C.x / static_cast<long double>(a)),
+                      static_cast<double>(C.y / static_cast<long double>(a)),
+                      static_cast<double>(k * (C.z / static_cast<long double>(b)))};
+    const Vector v = Scale(g, side * h / Length(g));
+    G = EllipsoidMeasure(C, a, b);
+    Q = Subtract(P, v);
+    d = Length(Subtract(D, v));
+  }
+  LatitudeLongitudeOf(C, e2, B, L);
+  H = static_cast<double>(side * h);
+  return true;
+}
+
+void GeocentricToGeodeticOrReport(double a, double f, double X, double Y, double Z, double& B,
+                                  double& L, double& H) {
+  if (!GeocentricToGeodetic(a, f, X, Y, Z, B, L, H)) {
+    platform::ShowMessage(kConversionFailureMessage);
+  }
+}
+
+void Assign(const Vector& v, double& X, double& Y, double& Z) {
+  X = v.x;
+  Y = v.y;
+  Z = v.z;
+}
+
+}  // namespace
+
+void Wgs84GeodeticTo1942Geocentric(double B, double L, double H, double& X, double& Y, double& Z) {
+  const long double f = kWgs84Flattening;
+  const double e2 = static_cast<double>(2 * f - f * f);
+  Assign(HelmertShift(HelmertWgs84To1942, GeodeticToGeocentric(kWgs84SemiMajorAxis, e2, B, L, H)),
+         X, Y, Z);
+}
+
+void GeocentricToKrasovskyGeodetic(double X, double Y, double Z, double& B, double& L, double& H) {
+  GeocentricToGeodeticOrReport(kKrasovskySemiMajorAxis, kKrasovskyFlattening, X, Y, Z, B, L, H);
+}
+
+void KrasovskyGeodeticToWgs84Geocentric(double B, double L, double H, double& X, double& Y,
+                                        double& Z) {
+  Assign(HelmertShift(
+             Helmert1942ToWgs84,
+             GeodeticToGeocentric(kKrasovskySemiMajorAxis, kKrasovskyEccentricitySquared, B, L, H)),
+         X, Y, Z);
+}
+
+void GeocentricToWgs84Geodetic(double X, double Y, double Z, double& B, double& L, double& H) {
+  GeocentricToGeodeticOrReport(kWgs84SemiMajorAxis, kWgs84Flattening, X, Y, Z, B, L, H);
+}
+
+}  // namespace zazozo

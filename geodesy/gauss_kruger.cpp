@@ -1,0 +1,142 @@
+// Gauss-Krueger projection of the Krasovsky ellipsoid (1942 system).
+//
+// Latitude B and longitude L in radians, central meridian L0 in degrees, plane
+// coordinates in metres: x the northing (meridian arc from the equator plus the
+// projection terms, no false northing), y the easting with the false easting
+// (L0 + 3) * 1 000 000 / 6 + 500 000 (zone number * 10^6 + 500 000 for 6-degree
+// zones). Scale 1 on the central meridian. Series to l^6 in longitude (forward)
+// and u^5 in easting (inverse); forward then inverse closes to 0.02 mm on the
+// central meridian and 0.6 mm at 3.2 degrees from it, within Poland. The two
+// directions hold the Krasovsky constants in their own historical forms.
+#include <cmath>
+
+#include "geodesy/ellipsoids.h"
+#include "geodesy/messages.h"
+#include "geodesy/numeric.h"
+#include "geodesy/zazozo.h"
+#include "platform/message_box.h"
+
+namespace zazozo {
+
+namespace {
+
+// Meridian-arc coefficients of the inverse projection (Krasovsky, metres per radian):
+// X = c0 B - c2 sin 2B + c4 sin 4B - c6 sin 6B + c8 sin 8B.
+constexpr double kFootpointArcB = 6367558.49686;
+constexpr double kFootpointArcSin2B = 16036.48027;
+constexpr double kFootpointArcSin4B = 16.82806;
+constexpr double kFootpointArcSin6B = 0.02197;
+constexpr double kFootpointArcSin8B = 0.00003;
+
+// First value of the foot-point latitude (radians); Newton's steps settle from it in 5-6 steps.
+constexpr double kFootpointStart = 520000;
+// Convergence tolerance of the foot-point latitude: 0.001 arc-second in radians.
+constexpr double kFootpointTolerance = 4.848136816903219e-9;
+// Iteration limit of the foot-point latitude before it gives up.
+constexpr int kFootpointIterationLimit = 900000;
+
+// False easting of a strip with central meridian L0 (degrees).
+long double FalseEasting(double L0) {
+  return (L0 + 3) * 1000000.0L / 6 + 500000;
+}
+
+// Meridian arc and radii at the foot-point latitude of the inverse projection.
+struct Footpoint {
+  double X;     // meridian arc from the equator, metres
+  double N;     // radius of curvature in the prime vertical, metres
+  double eta2;  // e'^2 cos^2 B
+  double V2;    // 1 + eta^2
+  double M;     // radius of curvature in the meridian, metres
+  double t;     // tan B
+};
+
+// Terms of the inverse Gauss-Krueger projection at latitude B (radians), for an
+// ellipsoid of semi-major axis a, first and second eccentricities squared e2 and
+// ep2 (the meridian arc uses the fixed Krasovsky coefficients whatever a and e2).
+void FootpointTerms(double B, double a, double e2, double ep2, double& X, double& N, double& eta2,
+                    double& V2, double& M, double& t) {
+  const long double b = B;
+  X = static_cast<double>(kFootpointArcB * b - kFootpointArcSin2B * std::sin(2 * b) +
+                          kFootpointArcSin4B * std::sin(4 * b) -
+                          kFootpointArcSin6B * std::sin(6 * b) +
+                          kFootpointArcSin8B * std::sin(8 * b));
+  const long double sinB = std::sin(b), cosB = std::cos(b);
+  N = static_cast<double>(a / std::sqrt(1 - e2 * sinB * sinB));
+  eta2 = static_cast<double>(ep2 * cosB * cosB);
+  V2 = static_cast<double>(1 + static_cast<long double>(eta2));
+  M = static_cast<double>(a * std::sqrt(1 + static_cast<long double>(ep2)) /
+                          (V2 * std::sqrt(static_cast<long double>(V2))));
+  t = Tangent(B);
+}
+
+}  // namespace
+
+void KrasovskyToGaussKruger(double L0, double B, double L, double& x, double& y) {
+  const long double a = kKrasovskySemiMajorAxis;
+  const long double e2 = kKrasovskyEccentricitySquared;
+  const long double b = kKrasovskySemiMinorAxisGaussKruger;
+  const long double l = L - L0 / static_cast<long double>(DegreesPerRadian());
+  const long double ep2 = static_cast<double>((a * a - b * b) / (b * b));
+
+  const long double e4 = e2 * e2, e6 = e4 * e2, e8 = e6 * e2;
+  const long double A0 =
+      1 + 3.0L / 4 * e2 + 45.0L / 64 * e4 + 175.0L / 256 * e6 + 11025.0L / 16384 * e8;
+  const long double A2 = 3.0L / 4 * e2 + 15.0L / 16 * e4 + 525.0L / 512 * e6 + 2205.0L / 2048 * e8;
+  const long double A4 = 15.0L / 64 * e4 + 105.0L / 256 * e6 + 2205.0L / 4096 * e8;
+  const long double A6 = 35.0L / 512 * e6 + 315.0L / 2048 * e8;
+  const long double A8 = 315.0L / 16384 * e8;
+
+  const long double lat = B;
+  const long double arc = (1 - e2) * a *
+                          (A0 * lat - A2 / 2 * std::sin(2 * lat) + A4 / 4 * std::sin(4 * lat) -
+                           A6 / 6 * std::sin(6 * lat) + A8 / 8 * std::sin(8 * lat));
+
+  const long double sinB = std::sin(lat), cosB = std::cos(lat);
+  const long double N = a / std::sqrt(1 - e2 * sinB * sinB);
+  const long double eta2 = ep2 * cosB * cosB;
+  const long double t = sinB / cosB;
+  const long double t2 = t * t, t4 = t2 * t2, eta4 = eta2 * eta2;
+  const long double l2 = l * l, l4 = l2 * l2, l6 = l4 * l2;
+  const long double cos2 = cosB * cosB, cos3 = cos2 * cosB, cos4 = cos2 * cos2, cos5 = cos4 * cosB;
+
+  x = static_cast<double>(
+      arc + N * sinB *
+                (l2 * cosB / 2 + l4 * cos3 * (5 - t2 + 9 * eta2 + 4 * eta4) / 24 +
+                 l6 * cos5 * (61 - 58 * t2 + t4 + 270 * eta2 - 330 * t2 * eta2) / 720));
+  const long double w = l * N * cosB;
+  y = static_cast<double>(FalseEasting(L0) + w + w * l2 * cos2 * (1 - t2 + eta2) / 6 +
+                          w * l4 * cos4 * (5 - 18 * t2 + t4 + 14 * eta2 - 58 * t2 * eta2) / 120);
+}
+
+void GaussKrugerToKrasovsky(double L0, double x, double y, double& B, double& L) {
+  double B1 = kFootpointStart;
+  Footpoint f{};
+  int count = 0;
+  while (true) {
+    FootpointTerms(B1, kKrasovskySemiMajorAxis, kKrasovskyFootpointEccentricitySquared,
+                   kKrasovskyFootpointSecondEccentricitySquared, f.X, f.N, f.eta2, f.V2, f.M, f.t);
+    const double dB = static_cast<double>((static_cast<long double>(x) - f.X) / f.M);
+    B1 = static_cast<double>(static_cast<long double>(B1) + dB);
+    if (std::fabs(dB) <= kFootpointTolerance) break;
+    if (++count > kFootpointIterationLimit) {
+      platform::ShowMessage(kConversionFailureMessage);
+      return;
+    }
+  }
+  const long double yPrime = y - FalseEasting(L0);
+  const long double u = yPrime / f.N;
+  const long double q = yPrime / f.M;
+  const long double t = f.t, t2 = t * t, t4 = t2 * t2;
+  const long double eta2 = f.eta2, eta4 = eta2 * eta2;
+  const long double u3 = u * u * u, u5 = u3 * u * u;
+  const long double cosB1 = std::cos(static_cast<long double>(B1));
+
+  B = static_cast<double>(B1 - t * q * u / 2 +
+                          t * q * u3 * (5 + 3 * t2 + eta2 - 9 * t2 * eta2 - 4 * eta4) / 24 -
+                          t * q * u5 * (61 + 90 * t2 + 45 * t4) / 720);
+  L = static_cast<double>(L0 / static_cast<long double>(DegreesPerRadian()) + u / cosB1 -
+                          u3 * (1 + 2 * t2 + eta2) / (6 * cosB1) +
+                          u5 * (5 + 28 * t2 + 24 * t4 + 6 * eta2 + 8 * t2 * eta2) / (120 * cosB1));
+}
+
+}  // namespace zazozo
