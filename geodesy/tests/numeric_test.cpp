@@ -1,0 +1,134 @@
+// Numeric helpers: the library's own rules (UnitSign never 0, the range of
+// QuadrantArcTan, the special cases of RealPower) and agreement with the
+// standard functions elsewhere.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <random>
+
+#include "geodesy/zazozo.h"
+
+namespace zazozo {
+namespace {
+
+constexpr long double kPi = std::numbers::pi_v<long double>;
+// One unit in the last place of extended precision is 1.1e-19 relative; a few
+// library calls in a row stay well inside 1e-17.
+constexpr long double kExtendedRounding = 1e-17L;
+
+struct PowerCase {
+  const char* source;
+  long double base;
+  long double exponent;
+  long double expected;
+  long double tolerance;
+};
+
+TEST(RealPower, SpecialCasesAndIntegerExponents) {
+  const PowerCase cases[] = {
+      {"worked: exponent 0 gives 1 even for base 0", 0, 0, 1, 0},
+      {"worked: base 0, positive exponent", 0, 3, 0, 0},
+      {"worked: negative base, integral exponent", -2, 3, -8, 0},
+      {"worked: negative base, exponent 0", -2, 0, 1, 0},
+      {"worked: negative integral exponent", 2, -2, 0.25L, 0},
+      {"worked: fractional exponent by the exponential path", 4, 0.5L, 2, 4 * kExtendedRounding},
+      {"property: base 0, fractional positive exponent", 0, 0.5L, 0, 0},
+      {"property: negative base, even exponent", -3, 4, 81, 0},
+      {"property: integral exponent above INT32_MAX takes the exponential path", 1, 4294967296.0L,
+       1, 0},
+  };
+  for (const PowerCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_NEAR(static_cast<double>(RealPower(c.base, c.exponent)), static_cast<double>(c.expected),
+                static_cast<double>(c.tolerance));
+  }
+}
+
+TEST(IntegerPower, RepeatedSquaring) {
+  EXPECT_EQ(IntegerPower(3, 5), 243);                      // worked value
+  EXPECT_EQ(IntegerPower(2, -3), 0.125L);                  // worked value
+  EXPECT_EQ(IntegerPower(0.7L, 0), 1);                     // worked value: exponent 0
+  EXPECT_EQ(IntegerPower(0, 0), 1);                        // exponent 0 whatever the base
+  EXPECT_EQ(IntegerPower(-1, 2147483647), -1);             // largest exponent the caller passes
+  EXPECT_EQ(IntegerPower(2, 62), 4611686018427387904.0L);  // exact in extended precision
+}
+
+TEST(RealPower, AgreesWithStandardPowOverRandomArguments) {
+  std::mt19937_64 generator(4);
+  std::uniform_real_distribution<double> base(1e-3, 10), exponent(-20, 20);
+  for (int i = 0; i < 500; ++i) {
+    const long double b = base(generator), x = exponent(generator);
+    const long double expected = std::pow(b, x);
+    // exp(x ln b) loses |x ln b| ulps of ln b: at most ~50 ulp here.
+    EXPECT_NEAR(static_cast<double>(RealPower(b, x) / expected), 1.0, 1e-16) << b << "^" << x;
+  }
+}
+
+TEST(UnitSign, NeverZero) {
+  EXPECT_EQ(UnitSign(0.0), 1.0);       // worked value
+  EXPECT_EQ(UnitSign(-0.0), 1.0);      // worked value: negative zero counts as zero
+  EXPECT_EQ(UnitSign(-1e-300), -1.0);  // worked value
+  EXPECT_EQ(UnitSign(5), 1.0);
+}
+
+struct ArcTanCase {
+  const char* source;
+  long double y;
+  long double x;
+  long double expected;
+};
+
+TEST(QuadrantArcTan, RangeFromMinusHalfPiToThreeHalvesPi) {
+  const ArcTanCase cases[] = {
+      {"worked: first quadrant", 1, 1, kPi / 4},
+      {"worked: second quadrant", 1, -1, 3 * kPi / 4},
+      {"worked: third quadrant is 5pi/4, not -3pi/4", -1, -1, 5 * kPi / 4},
+      {"worked: negative x axis", 0, -1, kPi},
+      {"worked: origin gives +pi/2", 0, 0, kPi / 2},
+      {"worked: negative y axis", -1, 0, -kPi / 2},
+      {"property: fourth quadrant stays negative", -1, 1, -kPi / 4},
+      {"property: positive y axis", 2, 0, kPi / 2},
+  };
+  for (const ArcTanCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_NEAR(static_cast<double>(QuadrantArcTan(c.y, c.x)), static_cast<double>(c.expected),
+                static_cast<double>(4 * kExtendedRounding));
+  }
+}
+
+TEST(ArcSine, EndsAndInterior) {
+  const long double tolerance = 4 * kExtendedRounding;
+  EXPECT_NEAR(static_cast<double>(ArcSine(1)), static_cast<double>(kPi / 2), tolerance);
+  EXPECT_NEAR(static_cast<double>(ArcSine(-1)), static_cast<double>(-kPi / 2), tolerance);
+  EXPECT_NEAR(static_cast<double>(ArcSine(0.5L)), static_cast<double>(kPi / 6), tolerance);
+  std::mt19937_64 generator(5);
+  std::uniform_real_distribution<double> argument(-0.999, 0.999);
+  for (int i = 0; i < 200; ++i) {
+    const long double x = argument(generator);
+    EXPECT_NEAR(static_cast<double>(ArcSine(x)), static_cast<double>(std::asin(x)), 1e-16) << x;
+  }
+}
+
+TEST(Hyperbolic, AgreeWithStandardFunctions) {
+  EXPECT_EQ(Cosh(0), 1);  // worked value
+  EXPECT_EQ(Sinh(0), 0);  // worked value: the difference of two equal terms
+  std::mt19937_64 generator(6);
+  std::uniform_real_distribution<double> argument(-3, 3);
+  for (int i = 0; i < 200; ++i) {
+    const long double x = argument(generator);
+    EXPECT_NEAR(static_cast<double>(Cosh(x) / std::cosh(x)), 1.0, 1e-17) << x;
+    // Sinh is a difference of two exponential terms: absolute, not relative, accuracy.
+    EXPECT_NEAR(static_cast<double>(Sinh(x)), static_cast<double>(std::sinh(x)), 1e-17) << x;
+  }
+}
+
+TEST(Tangent, RoundedToDouble) {
+  EXPECT_NEAR(Tangent(std::numbers::pi / 4), 1.0, 2.3e-16);  // worked value, double rounding
+  EXPECT_EQ(Tangent(0.0), 0.0);
+  EXPECT_NEAR(Tangent(0.5), std::tan(0.5), 1.2e-16);  // one rounding to double: within an ulp
+}
+
+}  // namespace
+}  // namespace zazozo

@@ -1,0 +1,149 @@
+// The 1992 and 2000 projections: published values, the automatic and the given
+// 2000 zone, the 1992 area check, round trips.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "geodesy/tests/recorded_messages.h"
+#include "geodesy/zazozo.h"
+
+namespace zazozo {
+namespace {
+
+using testing::kRadiansPerDegree;
+using testing::RecordedMessages;
+
+// Published plane values carry 0.1 mm: they must round to the printed digits.
+constexpr double kMetreDigit = 0.5e-4;
+// Metres per radian of latitude, near enough to turn angular errors into metres.
+constexpr double kMetresPerRadian = 6.37e6;
+// Published closure of forward then inverse in the area of the two systems.
+constexpr double kRoundTripTolerance = 0.002e-3;
+
+struct ProjectionCase {
+  const char* source;
+  double latitude, longitude;  // degrees
+  double L0;                   // degrees; 0 chooses the 2000 zone from the longitude
+  double x, y;                 // metres
+};
+
+TEST(System2000, PublishedForwardValues) {
+  const ProjectionCase cases[] = {
+      {"worked: zone 7, on the central meridian", 52, 21, 0, 5762899.7724, 7500000.0000},
+      {"worked: zone 6", 52, 19, 0, 5763372.0289, 6568671.8876},
+      {"worked: zone 8", 52, 22.6, 0, 5763825.4241, 8403860.4871},
+      {"worked: zone 5", 50, 15, 0, 5540420.3963, 5500000.0000},
+      {"worked: given central meridian 18 overrides the automatic zone", 52, 21, 18, 5767151.1880,
+       6705995.4606},
+      {"worked: west of the zone boundary 16.5", 52, 16.4, 0, 5763825.4241, 5596139.5129},
+      {"worked: east of the zone boundary 16.5", 52, 16.6, 0, 5763825.4241, 6403860.4871},
+      // Property: a central meridian that is not a multiple of 3 keeps its value
+      // while the false easting comes from the truncated quotient (20 -> zone 6):
+      // 52 N 21 E is then 1 degree east of the meridian, as 52 N 19 E is of 18.
+      {"property: central meridian 20 with the false easting of zone 6", 52, 21, 20, 5763372.0289,
+       6568671.8876},
+  };
+  for (const ProjectionCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    double x, y;
+    Wgs84To2000(c.latitude * kRadiansPerDegree, c.longitude * kRadiansPerDegree, c.L0, x, y);
+    EXPECT_NEAR(x, c.x, kMetreDigit);
+    EXPECT_NEAR(y, c.y, kMetreDigit);
+  }
+}
+
+TEST(System2000, HalfwayLongitudesGoToTheEasternZone) {
+  for (const double longitude : {16.5, 19.5, 22.5}) {
+    double x, y;
+    Wgs84To2000(52 * kRadiansPerDegree, longitude * kRadiansPerDegree, 0, x, y);
+    const int zone = static_cast<int>(y / 1e6);
+    EXPECT_EQ(zone, static_cast<int>(longitude / 3) + 1) << longitude;
+    EXPECT_LT(y - (zone * 1e6 + 500000), 0) << longitude;  // west of the eastern meridian
+  }
+}
+
+TEST(System2000, InverseReadsTheZoneFromTheEasting) {
+  double B, L;
+  // Worked: 52 N, 21 E to within 0.1 mm.
+  System2000ToWgs84(5762899.7724, 7500000.0000, B, L);
+  EXPECT_NEAR((B / kRadiansPerDegree - 52) * kRadiansPerDegree * kMetresPerRadian, 0, 0.1e-3);
+  EXPECT_NEAR((L / kRadiansPerDegree - 21) * kRadiansPerDegree * kMetresPerRadian, 0, 0.1e-3);
+  // Worked: an easting below 1 000 000 is zone 0 with central meridian 0.
+  System2000ToWgs84(5762899.7724, 500000, B, L);
+  EXPECT_NEAR(L, 0, 1e-15);
+}
+
+TEST(System1992, PublishedForwardValues) {
+  const ProjectionCase cases[] = {
+      {"worked: 2 degrees east of 19", 52, 21, 0, 461197.2429, 637253.1611},
+      {"worked: on the central meridian", 52, 19, 0, 459309.2094, 500000.0000},
+      {"worked: north-east corner of Poland", 54.8, 24.2, 0, 783113.9940, 834034.4403},
+  };
+  for (const ProjectionCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    double x, y;
+    Wgs84To1992(c.latitude * kRadiansPerDegree, c.longitude * kRadiansPerDegree, x, y);
+    EXPECT_NEAR(x, c.x, kMetreDigit);
+    EXPECT_NEAR(y, c.y, kMetreDigit);
+  }
+}
+
+TEST(System1992, AreaCheckRefusesPointsMoreThanSixDegreesFrom19) {
+  struct Case {
+    const char* source;
+    double longitude;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"worked: 7 degrees west", 12, false},
+      {"worked: 6.5 degrees east", 25.5, false},
+      {"worked: 5.5 degrees east", 24.5, true},
+      {"property: just inside the western edge", 13.001, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    RecordedMessages messages;
+    double x = -1, y = -2;
+    Wgs84To1992(52 * kRadiansPerDegree, c.longitude * kRadiansPerDegree, x, y);
+    if (c.accepted) {
+      EXPECT_TRUE(messages.texts().empty());
+      EXPECT_GT(x, 0);
+    } else {
+      ASSERT_EQ(messages.texts().size(), 1u);
+      EXPECT_EQ(messages.texts()[0], "wspolrzedne z poza obszaru odwzorowania");
+      EXPECT_EQ(x, -1);  // nothing written
+      EXPECT_EQ(y, -2);
+    }
+  }
+}
+
+TEST(System1992, InverseOfAPublishedPoint) {
+  double B, L;
+  System1992ToWgs84(461197.2429, 637253.1611, B, L);  // worked: 52 N, 21 E within 0.1 mm
+  EXPECT_NEAR((B - 52 * kRadiansPerDegree) * kMetresPerRadian, 0, 0.1e-3);
+  EXPECT_NEAR((L - 21 * kRadiansPerDegree) * kMetresPerRadian * std::cos(B), 0, 0.1e-3);
+}
+
+// Forward then inverse over random points of Poland and its surroundings
+// (48..56 N, 13.5..24.5 E): published closure 0.002 mm.
+TEST(Projections, RoundTripOverRandomPoints) {
+  std::mt19937_64 generator(1992);
+  std::uniform_real_distribution<double> latitude(48, 56), longitude(13.5, 24.5);
+  for (int i = 0; i < 300; ++i) {
+    const double B0 = latitude(generator) * kRadiansPerDegree;
+    const double L0 = longitude(generator) * kRadiansPerDegree;
+    double x, y, B, L;
+    Wgs84To1992(B0, L0, x, y);
+    System1992ToWgs84(x, y, B, L);
+    EXPECT_LT(std::hypot(B - B0, (L - L0) * std::cos(B0)) * kMetresPerRadian, kRoundTripTolerance)
+        << "1992 " << B0 << " " << L0;
+    Wgs84To2000(B0, L0, 0, x, y);
+    System2000ToWgs84(x, y, B, L);
+    EXPECT_LT(std::hypot(B - B0, (L - L0) * std::cos(B0)) * kMetresPerRadian, kRoundTripTolerance)
+        << "2000 " << B0 << " " << L0;
+  }
+}
+
+}  // namespace
+}  // namespace zazozo
