@@ -12,8 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -96,6 +98,27 @@ QPushButton* AddButton(QWidget* page, const char* name, const QString& caption, 
   return button;
 }
 
+// Places a notebook's pages 4 pixels in from its left, right and bottom
+// edges and 27 pixels down from its top, whatever the tabs' own height.
+class NotebookStyle : public QProxyStyle {
+ public:
+  QRect subElementRect(SubElement element, const QStyleOption* option,
+                       const QWidget* widget) const override {
+    if (element == SE_TabWidgetTabContents) return option->rect.adjusted(4, 27, -4, -4);
+    return QProxyStyle::subElementRect(element, option, widget);
+  }
+};
+
+// One for the whole application, which owns it and outlives every window.
+QStyle* NotebookPageStyle() {
+  static QStyle* const style = [] {
+    auto* made = new NotebookStyle;
+    made->setParent(QApplication::instance());
+    return made;
+  }();
+  return style;
+}
+
 void ChainTabOrder(std::initializer_list<QWidget*> widgets) {
   QWidget* previous = nullptr;
   for (QWidget* widget : widgets) {
@@ -138,6 +161,7 @@ TForm1::TForm1(QWidget* parent)
 
   TabbedNotebook1 = new QTabWidget(this);
   TabbedNotebook1->setObjectName("TabbedNotebook1");
+  TabbedNotebook1->setStyle(NotebookPageStyle());
   TabbedNotebook1->tabBar()->setFont(SansFont(11));
   TabbedNotebook1->addTab(CreateDesignationPage(), "Godło->XY");
   TabbedNotebook1->addTab(CreatePointPage(), "XY->Godło");

@@ -51,6 +51,7 @@ class WindowTest : public QObject {
   void startingState();
   void placesAndSizes_data();
   void placesAndSizes();
+  void pagesInsideNotebook();
   void resizingMovesOnlyTheBands();
   void tabOrder_data();
   void tabOrder();
@@ -274,6 +275,16 @@ void WindowTest::placesAndSizes() {
     QVERIFY(control->width() >= control->sizeHint().width());
   } else {
     QCOMPARE(control->width(), place.width());
+  }
+}
+
+// Each page's area starts 4 pixels in from the notebook's left and 27 from its top.
+void WindowTest::pagesInsideNotebook() {
+  for (int page : {kDesignationPage, kPointPage}) {
+    ShowPage(page);
+    const QWidget* area = Notebook()->widget(page);
+    QCOMPARE(area->mapTo(Notebook(), QPoint(0, 0)), QPoint(4, 27));
+    QCOMPARE(area->size(), QSize(352 - 8, 199 - 27 - 4));
   }
 }
 
