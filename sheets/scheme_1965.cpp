@@ -32,20 +32,9 @@ constexpr double kRowHeight = 40000;
 constexpr double kColumnWidth = 64000;
 // Rows and columns are written as one digit each.
 constexpr std::int32_t kGridSide = 10;
-// The 5 × 5 division of a 1:10 000 sheet into 1:2 000 cells.
-constexpr std::int32_t kCellsPerSide = 5;
 
 bool IsZone(std::int32_t zone) {
   return zone >= 1 && zone <= 5;
-}
-
-// One level of the encoding: the sheet size of `scale` from SheetSize1965.
-grid::SubSheet RefineToScale(grid::SheetCorner& corner, double X, double Y, std::int32_t scale,
-                             std::int32_t divisions) {
-  double dX = 0;
-  double dY = 0;
-  SheetSize1965(scale, dX, dY);
-  return grid::Refine(corner, X, Y, dX, dY, divisions);
 }
 
 }  // namespace
@@ -70,38 +59,26 @@ bool SheetBoundsFromDesignation1965(const std::string& designation, double& Xmin
 
   // 1:50 000, 1:25 000 and 1:10 000 quadrants, written without separators.
   for (const std::int32_t scale : {0, 25000, 10000}) {
-    double dX = 0;
-    double dY = 0;
-    SheetSize1965(scale, dX, dY);
-    if (!QuadrantStep1965(remaining, dX, dY, Xmin, Ymin, Xmax, Ymax)) return false;
+    if (!grid::QuadrantStepToScale(remaining, scale, Xmin, Ymin, Xmax, Ymax)) return false;
     if (remaining.empty()) return true;
   }
   if (!grid::ConsumeDot(remaining)) return false;
   if (remaining.empty()) return true;  // a 1:10 000 designation may end in its "."
 
-  double dX = 0;
-  double dY = 0;
   if (remaining.size() == 1) {  // one character: a 1:5 000 quadrant
-    SheetSize1965(5000, dX, dY);
-    return QuadrantStep1965(remaining, dX, dY, Xmin, Ymin, Xmax, Ymax);
+    return grid::QuadrantStepToScale(remaining, 5000, Xmin, Ymin, Xmax, Ymax);
   }
 
   const std::int32_t cell = grid::ReadNumber(remaining, 2);
-  if (cell < 1 || cell > kCellsPerSide * kCellsPerSide) return false;
-  SheetSize1965(2000, dX, dY);
-  Xmax -= dX * ((cell - 1) / kCellsPerSide);
-  Ymin += dY * ((cell - 1) % kCellsPerSide);
-  Xmin = Xmax - dX;
-  Ymax = Ymin + dY;
+  if (!grid::CellStep(cell, Xmin, Ymin, Xmax, Ymax)) return false;
   if (remaining.empty()) return true;
 
-  SheetSize1965(1000, dX, dY);  // follows the cell number directly
-  if (!QuadrantStep1965(remaining, dX, dY, Xmin, Ymin, Xmax, Ymax)) return false;
+  // The 1:1 000 quadrant follows the cell number directly.
+  if (!grid::QuadrantStepToScale(remaining, 1000, Xmin, Ymin, Xmax, Ymax)) return false;
   if (remaining.empty()) return true;
   if (!grid::ConsumeDot(remaining)) return false;
 
-  SheetSize1965(500, dX, dY);
-  if (!QuadrantStep1965(remaining, dX, dY, Xmin, Ymin, Xmax, Ymax)) return false;
+  if (!grid::QuadrantStepToScale(remaining, 500, Xmin, Ymin, Xmax, Ymax)) return false;
   return remaining.empty();
 }
 
@@ -120,18 +97,22 @@ std::string DesignationFromPoint1965(std::int32_t zone, std::int32_t scale, doub
   // Each level is written only while the scale is finer than the level above;
   // a scale between two standard ones gets the sheet of the finer.
   if (scale >= 100000) return text;
-  text += '.' + grid::QuadrantText(RefineToScale(corner, X, Y, 0, 2));  // 1:50 000
+  text += '.' + grid::QuadrantText(
+                    grid::RefineToScale(corner, X, Y, 0, grid::kQuadrantsPerSide));  // 1:50 000
   if (scale >= 50000) return text;
-  text += grid::QuadrantText(RefineToScale(corner, X, Y, 25000, 2));
+  text += grid::QuadrantText(grid::RefineToScale(corner, X, Y, 25000, grid::kQuadrantsPerSide));
   if (scale >= 25000) return text;
-  text += grid::QuadrantText(RefineToScale(corner, X, Y, 10000, 2));
+  text += grid::QuadrantText(grid::RefineToScale(corner, X, Y, 10000, grid::kQuadrantsPerSide));
   if (scale >= 10000) return text;
-  if (scale == 5000) return text + '.' + grid::QuadrantText(RefineToScale(corner, X, Y, 5000, 2));
-  text += '.' + grid::CellText(RefineToScale(corner, X, Y, 2000, kCellsPerSide));
+  if (scale == 5000)
+    return text + '.' +
+           grid::QuadrantText(grid::RefineToScale(corner, X, Y, 5000, grid::kQuadrantsPerSide));
+  text += '.' + grid::CellText(grid::RefineToScale(corner, X, Y, 2000, grid::kCellsPerSide));
   if (scale >= 2000) return text;
-  text += grid::QuadrantText(RefineToScale(corner, X, Y, 1000, 2));
+  text += grid::QuadrantText(grid::RefineToScale(corner, X, Y, 1000, grid::kQuadrantsPerSide));
   if (scale >= 1000) return text;
-  return text + '.' + grid::QuadrantText(RefineToScale(corner, X, Y, 500, 2));
+  return text + '.' +
+         grid::QuadrantText(grid::RefineToScale(corner, X, Y, 500, grid::kQuadrantsPerSide));
 }
 
 }  // namespace uklad65

@@ -31,8 +31,6 @@ constexpr double kColumnWidth = 8000;
 // The designation writes the row in three digits and the column in two.
 constexpr std::int32_t kRows = 1000;
 constexpr std::int32_t kColumns = 100;
-// The 5 × 5 division of a 1:10 000 sheet into 1:2000 cells.
-constexpr std::int32_t kCellsPerSide = 5;
 
 // The field count of the upper levels, as the scheme has always formed it:
 // whole kilometres cut toward zero, less the grid origin in kilometres, over
@@ -59,14 +57,6 @@ std::int64_t HoldingColumn(double y_in_zone, std::int64_t column) {
     return column + 1;
   }
   return column;
-}
-
-grid::SubSheet RefineToScale(grid::SheetCorner& corner, double X, double Y, std::int32_t scale,
-                             std::int32_t divisions) {
-  double dX = 0;
-  double dY = 0;
-  SheetSize1965(scale, dX, dY);
-  return grid::Refine(corner, X, Y, dX, dY, divisions);
 }
 
 }  // namespace
@@ -108,13 +98,17 @@ std::string DesignationFromPoint2000(std::int32_t Scale, double X, double Y) {
   grid::SheetCorner corner{
       kGridSouth + kRowHeight * static_cast<double>(row + 1),
       zone_base + kGridWestInZone + kColumnWidth * static_cast<double>(column)};
-  if (Scale == 5000) return text + '.' + grid::QuadrantText(RefineToScale(corner, X, Y, 5000, 2));
+  if (Scale == 5000)
+    return text + '.' +
+           grid::QuadrantText(grid::RefineToScale(corner, X, Y, 5000, grid::kQuadrantsPerSide));
   // Every other scale of 5000 or less skips the 1:5000 level.
-  text += '.' + grid::CellText(RefineToScale(corner, X, Y, 2000, kCellsPerSide));
+  text += '.' + grid::CellText(grid::RefineToScale(corner, X, Y, 2000, grid::kCellsPerSide));
   if (Scale >= 2000) return text;
-  text += '.' + grid::QuadrantText(RefineToScale(corner, X, Y, 1000, 2));
+  text +=
+      '.' + grid::QuadrantText(grid::RefineToScale(corner, X, Y, 1000, grid::kQuadrantsPerSide));
   if (Scale >= 1000) return text;
-  return text + '.' + grid::QuadrantText(RefineToScale(corner, X, Y, 500, 2));
+  return text + '.' +
+         grid::QuadrantText(grid::RefineToScale(corner, X, Y, 500, grid::kQuadrantsPerSide));
 }
 
 bool SheetBoundsFromDesignation2000(const std::string& designation, double& Xmin, double& Ymin,
@@ -145,28 +139,19 @@ bool SheetBoundsFromDesignation2000(const std::string& designation, double& Xmin
   if (!grid::ConsumeDot(remaining)) return false;
   if (remaining.empty()) return true;  // a single "." may end a 1:10 000 designation
 
-  double dX = 0;
-  double dY = 0;
   if (remaining.size() == 1) {  // one character: a 1:5000 quadrant
-    SheetSize1965(5000, dX, dY);
-    return QuadrantStep1965(remaining, dX, dY, Xmin, Ymin, Xmax, Ymax);
+    return grid::QuadrantStepToScale(remaining, 5000, Xmin, Ymin, Xmax, Ymax);
   }
 
   const std::int32_t cell = grid::ReadNumber(remaining, 2);  // a "." in it raises
-  if (cell < 1 || cell > kCellsPerSide * kCellsPerSide) return false;
-  SheetSize1965(2000, dX, dY);
-  Xmax -= dX * ((cell - 1) / kCellsPerSide);
-  Ymin += dY * ((cell - 1) % kCellsPerSide);
-  Xmin = Xmax - dX;
-  Ymax = Ymin + dY;
+  if (!grid::CellStep(cell, Xmin, Ymin, Xmax, Ymax)) return false;
   if (remaining.empty()) return true;
 
   // The 1:1000 and 1:500 quadrants, each after a "."; an empty quadrant field
   // raises the conversion error inside the step.
   for (const std::int32_t scale : {1000, 500}) {
     if (!grid::ConsumeDot(remaining)) return false;
-    SheetSize1965(scale, dX, dY);
-    if (!QuadrantStep1965(remaining, dX, dY, Xmin, Ymin, Xmax, Ymax)) return false;
+    if (!grid::QuadrantStepToScale(remaining, scale, Xmin, Ymin, Xmax, Ymax)) return false;
     if (remaining.empty()) return true;
   }
   return false;  // nothing may follow the 1:500 quadrant

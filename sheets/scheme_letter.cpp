@@ -53,12 +53,12 @@ std::string DesignationFromPointLetter(std::int32_t Scale, double X, double Y) {
   if (Scale >= 2000) return text;
 
   SheetSize1965(1000, dX, dY);
-  const grid::SubSheet quadrant = grid::Refine(corner, X, Y, dX, dY, 2);
+  const grid::SubSheet quadrant = grid::Refine(corner, X, Y, dX, dY, grid::kQuadrantsPerSide);
   text += kQuadrantLetter[quadrant.row][quadrant.column];
   if (Scale >= 1000) return text;
 
   SheetSize1965(500, dX, dY);
-  const grid::SubSheet half = grid::Refine(corner, X, Y, dX, dY, 2);
+  const grid::SubSheet half = grid::Refine(corner, X, Y, dX, dY, grid::kQuadrantsPerSide);
   return text + kQuadrantSuffix[half.row][half.column];
 }
 

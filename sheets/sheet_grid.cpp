@@ -81,6 +81,34 @@ SubSheet Refine(SheetCorner& corner, double X, double Y, double dX, double dY,
   return sub;
 }
 
+SubSheet RefineToScale(SheetCorner& corner, double X, double Y, std::int32_t scale,
+                       std::int32_t divisions) {
+  double dX = 0;
+  double dY = 0;
+  SheetSize1965(scale, dX, dY);
+  return Refine(corner, X, Y, dX, dY, divisions);
+}
+
+bool QuadrantStepToScale(std::string& remaining, std::int32_t scale, double& Xmin, double& Ymin,
+                         double& Xmax, double& Ymax) {
+  double dX = 0;
+  double dY = 0;
+  SheetSize1965(scale, dX, dY);
+  return QuadrantStep1965(remaining, dX, dY, Xmin, Ymin, Xmax, Ymax);
+}
+
+bool CellStep(std::int32_t cell, double& Xmin, double& Ymin, double& Xmax, double& Ymax) {
+  if (cell < 1 || cell > kCellsPerSide * kCellsPerSide) return false;
+  double dX = 0;
+  double dY = 0;
+  SheetSize1965(2000, dX, dY);
+  Xmax -= dX * ((cell - 1) / kCellsPerSide);
+  Ymin += dY * ((cell - 1) % kCellsPerSide);
+  Xmin = Xmax - dX;
+  Ymax = Ymin + dY;
+  return true;
+}
+
 std::string QuadrantText(SubSheet quadrant) {
   return std::to_string(2 * quadrant.row + quadrant.column + 1);
 }

@@ -9,6 +9,11 @@
 
 namespace uklad65::grid {
 
+// The 1:2000 level divides a 1:10 000 sheet into 5 × 5 cells.
+inline constexpr std::int32_t kCellsPerSide = 5;
+// Every other level divides its parent 2 × 2 into quadrants.
+inline constexpr std::int32_t kQuadrantsPerSide = 2;
+
 // True when the text is not empty and holds only the digits 0-9 and ".", the
 // only characters a decodable designation has.
 bool IsDesignationText(const std::string& text);
@@ -41,6 +46,19 @@ struct SubSheet {
 // the sheet's last row or column.
 SubSheet Refine(SheetCorner& corner, double X, double Y, double dX, double dY,
                 std::int32_t divisions);
+
+// Refine with the sheet size of `scale` from SheetSize1965.
+SubSheet RefineToScale(SheetCorner& corner, double X, double Y, std::int32_t scale,
+                       std::int32_t divisions);
+
+// QuadrantStep1965 with the sheet size of `scale` from SheetSize1965.
+bool QuadrantStepToScale(std::string& remaining, std::int32_t scale, double& Xmin, double& Ymin,
+                         double& Xmax, double& Ymax);
+
+// Narrows the running sheet to 1:2000 cell `cell` (1 to 25, counted by rows from
+// the north-west) of its 5 × 5 division; false, with nothing changed, for any
+// other number.
+bool CellStep(std::int32_t cell, double& Xmin, double& Ymin, double& Xmax, double& Ymax);
 
 // The quadrant digit 2·row + column + 1: 1 north-west, 2 north-east,
 // 3 south-west, 4 south-east.
