@@ -80,10 +80,11 @@ std::string DesignationFromPoint2000(std::int32_t Scale, double X, double Y) {
   // Ymin ≤ Y < Ymax), as in the 1965 scheme; the truncated count alone would
   // put it into the sheet north of the line. So no quadrant 5 or 6 and no
   // 1:2000 number 26 to 30 is ever written.
-  const std::int64_t row =
-      HoldingRow(X, TruncatedField(X, static_cast<std::int64_t>(kGridSouth / 1000), 5));
+  const std::int64_t row = HoldingRow(
+      X, TruncatedField(X, static_cast<std::int64_t>(kGridSouth / 1000), kRowHeight / 1000));
   const std::int64_t column = HoldingColumn(
-      y_in_zone, TruncatedField(y_in_zone, static_cast<std::int64_t>(kGridWestInZone / 1000), 8));
+      y_in_zone, TruncatedField(y_in_zone, static_cast<std::int64_t>(kGridWestInZone / 1000),
+                                kColumnWidth / 1000));
   if (row < 0 || row >= kRows || column < 0 || column >= kColumns) return {};
 
   // Our own rule: the row is written with three digits and the column with
