@@ -9,7 +9,14 @@
 // scales 0.9998 and 0.999983): forward better than 0.1 mm within 100 km of
 // the origin and 1 mm over the working area; inverse better than 1 mm within
 // 100 km and 7.5 mm over the working area (docs/zone1965_accuracy.md). The
-// refinement moves points by 0.1 to 0.5 m inside the working area.
+// working area is the disc of 200 km about the origin in zones 1 to 4, and
+// eastings 77 to 397 km, northings 700 to 1100 km in zone 5. Inside it the
+// refinement moves points by at most half a metre; outside it the polynomial
+// of degree 16 soon departs from that, and nothing rejects such points.
+//
+// The refinement sets hold the published coefficients and, for the rest, a
+// fit (tools/zone1965_fit): refined coordinates may differ by up to a few
+// decimetres from those of software that holds the complete official sets.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,8 +60,11 @@ void EvaluateZonePolynomial(const double* c, long double d1, long double d2, dou
 
 void Zone1965FromKrasovsky(std::int32_t Zone, double& X, double& Y, double Latitude,
                            double Longitude, bool Refine) {
-  const long double latitude_seconds = Latitude * DegreesPerRadian() * kSecondsPerDegree;
-  const long double longitude_seconds = Longitude * DegreesPerRadian() * kSecondsPerDegree;
+  // Radians to degrees to arc-seconds, in extended precision throughout.
+  const long double latitude_seconds =
+      static_cast<long double>(Latitude) * DegreesPerRadian() * kSecondsPerDegree;
+  const long double longitude_seconds =
+      static_cast<long double>(Longitude) * DegreesPerRadian() * kSecondsPerDegree;
   if (!IsZone(Zone)) {
     platform::ShowMessage(kZoneMessage + kForwardMessageTail);
     return;

@@ -14,13 +14,10 @@
 #include <random>
 #include <string>
 
-#include "geodesy/tests/recorded_messages.h"
 #include "geodesy/zazozo.h"
 
 namespace zazozo {
 namespace {
-
-using testing::kRadiansPerDegree;
 
 // Tolerances: within 100 km of the origin, and over the rest of the working area.
 constexpr double kInnerRadius = 100000;
@@ -96,39 +93,44 @@ double ToleranceAt(const ZoneDefinition& z, double X, double Y) {
   return std::hypot(X - z.X0, Y - z.Y0) <= kInnerRadius ? kInnerTolerance : kWorkingAreaTolerance;
 }
 
-TEST(Zone1965Oracle, ForwardAgreesWithTheRigorousProjection) {
+// Checks error(zone, projection, X, Y), metres on the ground, at random plane
+// points of every zone's working area against the tolerance at the point.
+template <typename Error>
+void ExpectWithinTolerances(unsigned seed, Error error) {
   for (const ZoneDefinition& z : kZones) {
     SCOPED_TRACE(z.proj);
     const Projection projection(z.proj);
-    std::mt19937_64 generator(1965 + z.zone);
+    std::mt19937_64 generator(seed + z.zone);
     for (int i = 0; i < kPoints; ++i) {
-      double X = 0, Y = 0, latitude = 0, longitude = 0;
+      double X = 0, Y = 0;
       RandomWorkingAreaPoint(z, generator, X, Y);
-      projection.Inverse(X, Y, latitude, longitude);
-      double ours_X = 0, ours_Y = 0;
-      Zone1965FromKrasovsky(z.zone, ours_X, ours_Y, latitude, longitude, false);
-      ASSERT_LE(std::hypot(ours_X - X, ours_Y - Y), ToleranceAt(z, X, Y))
+      ASSERT_LE(error(z.zone, projection, X, Y), ToleranceAt(z, X, Y))
           << "at X " << X << " Y " << Y;
     }
   }
 }
 
+TEST(Zone1965Oracle, ForwardAgreesWithTheRigorousProjection) {
+  ExpectWithinTolerances(1965,
+                         [](std::int32_t zone, const Projection& projection, double X, double Y) {
+                           double latitude = 0, longitude = 0;
+                           projection.Inverse(X, Y, latitude, longitude);
+                           double ours_X = 0, ours_Y = 0;
+                           Zone1965FromKrasovsky(zone, ours_X, ours_Y, latitude, longitude, false);
+                           return std::hypot(ours_X - X, ours_Y - Y);
+                         });
+}
+
 TEST(Zone1965Oracle, InverseAgreesWithTheRigorousProjection) {
-  for (const ZoneDefinition& z : kZones) {
-    SCOPED_TRACE(z.proj);
-    const Projection projection(z.proj);
-    std::mt19937_64 generator(2065 + z.zone);
-    for (int i = 0; i < kPoints; ++i) {
-      double X = 0, Y = 0, latitude = 0, longitude = 0;
-      RandomWorkingAreaPoint(z, generator, X, Y);
-      KrasovskyFromZone1965(z.zone, latitude, longitude, X, Y, false);
-      // The error on the ground: where the rigorous projection puts our point.
-      double back_X = 0, back_Y = 0;
-      projection.Forward(latitude, longitude, back_X, back_Y);
-      ASSERT_LE(std::hypot(back_X - X, back_Y - Y), ToleranceAt(z, X, Y))
-          << "at X " << X << " Y " << Y;
-    }
-  }
+  ExpectWithinTolerances(2065,
+                         [](std::int32_t zone, const Projection& projection, double X, double Y) {
+                           double latitude = 0, longitude = 0;
+                           KrasovskyFromZone1965(zone, latitude, longitude, X, Y, false);
+                           // The error on the ground: where the rigorous projection puts our point.
+                           double back_X = 0, back_Y = 0;
+                           projection.Forward(latitude, longitude, back_X, back_Y);
+                           return std::hypot(back_X - X, back_Y - Y);
+                         });
 }
 
 }  // namespace
