@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/program_start.h"
@@ -75,6 +77,8 @@ class WindowTest : public QObject {
   void decimalSeparator();
   void separatorOfSystemLocale();
   void libraryMessages();
+  void boxesAsShown_data();
+  void boxesAsShown();
 
  private:
   template <class T>
@@ -95,6 +99,7 @@ class WindowTest : public QObject {
   void RunStartingPoint();
 
   std::unique_ptr<TForm1> window_;
+  TForm1::MessagePresenter default_presenter_;  // the one that opens real boxes
   QList<Box> boxes_;
   char separator_ = '.';
 };
@@ -105,7 +110,7 @@ void WindowTest::init() {
   window_ = std::make_unique<TForm1>();
   QCOMPARE(Form1, window_.get());
   boxes_.clear();
-  window_->SetMessagePresenter([this](Kind kind, const QString& text) {
+  default_presenter_ = window_->SetMessagePresenter([this](Kind kind, const QString& text) {
     boxes_.append({kind, text});
   });
   window_->show();
@@ -441,6 +446,9 @@ void WindowTest::pointFailures_data() {
   QTest::newRow("empty X") << ""
                            << "3511601"
                            << "500" << bad_float.arg("");
+  QTest::newRow("X with a Polish letter") << "5965251ł"
+                                          << "3511601"
+                                          << "500" << bad_float.arg("5965251ł");
   QTest::newRow("X with a letter") << "5965251a"
                                    << "3511601"
                                    << "500" << bad_float.arg("5965251a");
@@ -642,6 +650,57 @@ void WindowTest::libraryMessages() {
   window_.reset();
   platform::ShowMessage("wspolrzedne z poza obszaru odwzorowania");
   QCOMPARE(boxes_.size(), 1);
+}
+
+void WindowTest::boxesAsShown_data() {
+  QTest::addColumn<QString>("designation");
+  QTest::addColumn<QMessageBox::Icon>("icon");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("Złe godło") << "643" << QMessageBox::NoIcon << "Złe godło";
+  QTest::newRow("conversion error")
+      << "" << QMessageBox::Critical << "'' is not a valid integer value.";
+}
+
+// The real modal boxes: the application's title as caption, the text, one OK
+// button; the user closes them with Enter and the window goes on working.
+void WindowTest::boxesAsShown() {
+  QFETCH(QString, designation);
+  QFETCH(QMessageBox::Icon, icon);
+  QFETCH(QString, text);
+  window_->SetMessagePresenter(default_presenter_);
+  QString caption, shown;
+  QMessageBox::Icon shown_icon = QMessageBox::Question;
+  QList<QAbstractButton*> buttons;
+  QMessageBox::StandardButton first_button = QMessageBox::NoButton;
+  bool closed = false;
+  // Polls for the box once it is open and closes it as a user would.
+  QTimer closer;
+  connect(&closer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    caption = box->windowTitle();
+    shown = box->text();
+    shown_icon = box->icon();
+    buttons = box->buttons();
+    first_button = box->standardButton(buttons.value(0));
+    QTest::keyClick(box, Qt::Key_Return);
+    closed = true;
+    closer.stop();
+  });
+  closer.start(10);
+  ShowPage(kDesignationPage);
+  Type("Edit1", designation);
+  Click("Oblicz");
+  QVERIFY(closed);
+  QCOMPARE(caption, kApplicationTitle);
+  QCOMPARE(shown, text);
+  QCOMPARE(shown_icon, icon);
+  QCOMPARE(buttons.size(), 1);
+  QCOMPARE(first_button, QMessageBox::Ok);
+  QVERIFY(QApplication::activeModalWidget() == nullptr);
+  Type("Edit1", "343.441.254.2");
+  Click("Oblicz");
+  QCOMPARE(Results(), kStartingBounds);
 }
 
 QTEST_MAIN(WindowTest)
