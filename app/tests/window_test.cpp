@@ -223,6 +223,7 @@ void WindowTest::startingTexts() {
 
 void WindowTest::startingState() {
   QCOMPARE(window_->windowTitle(), "Współrzędne arkusza mapy");
+  QCOMPARE(window_->pos(), QPoint(333, 239));
   QCOMPARE(window_->SelectedSystemIndex(), 0);
   QVERIFY(Find<QRadioButton>("Uklad65")->isChecked());
   QCOMPARE(Notebook()->count(), 2);
