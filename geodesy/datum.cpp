@@ -94,12 +94,12 @@ long double EllipsoidMeasure(const Vector& v, double a, double b) {
 // Geodetic (B, L radians, H metres) to geocentric coordinates on an ellipsoid
 // given by its semi-major axis a and first eccentricity squared e2.
 Vector GeodeticToGeocentric(double a, double e2, double B, double L, double H) {
-  const long double sinB = std::sin(static_cast<long double>(B));
-  const long double cosB = std::cos(static_cast<long double>(B));
+  long double sinB, cosB, sinL, cosL;
+  SinCos(B, sinB, cosB);
+  SinCos(L, sinL, cosL);
   const double N = static_cast<double>(a / std::sqrt(1 - e2 * sinB * sinB));
   const long double NH = static_cast<long double>(N) + H;
-  return {static_cast<double>(NH * cosB * std::cos(static_cast<long double>(L))),
-          static_cast<double>(NH * cosB * std::sin(static_cast<long double>(L))),
+  return {static_cast<double>(NH * cosB * cosL), static_cast<double>(NH * cosB * sinL),
           static_cast<double>(((1 - static_cast<long double>(e2)) * N + H) * sinB)};
 }
 

@@ -56,17 +56,18 @@ struct Footpoint {
 void FootpointTerms(double B, double a, double e2, double ep2, double& X, double& N, double& eta2,
                     double& V2, double& M, double& t) {
   const long double b = B;
-  X = static_cast<double>(kFootpointArcB * b - kFootpointArcSin2B * std::sin(2 * b) +
-                          kFootpointArcSin4B * std::sin(4 * b) -
-                          kFootpointArcSin6B * std::sin(6 * b) +
-                          kFootpointArcSin8B * std::sin(8 * b));
-  const long double sinB = std::sin(b), cosB = std::cos(b);
+  long double sinB, cosB;
+  SinCos(b, sinB, cosB);
+  const MultipleAngles angles = MultipleAnglesOfDouble(sinB, cosB);
+  X = static_cast<double>(kFootpointArcB * b - kFootpointArcSin2B * angles.sin[0] +
+                          kFootpointArcSin4B * angles.sin[1] - kFootpointArcSin6B * angles.sin[2] +
+                          kFootpointArcSin8B * angles.sin[3]);
   N = static_cast<double>(a / std::sqrt(1 - e2 * sinB * sinB));
   eta2 = static_cast<double>(ep2 * cosB * cosB);
   V2 = static_cast<double>(1 + static_cast<long double>(eta2));
   M = static_cast<double>(a * std::sqrt(1 + static_cast<long double>(ep2)) /
                           (V2 * std::sqrt(static_cast<long double>(V2))));
-  t = Tangent(B);
+  t = static_cast<double>(sinB / cosB);  // Tangent(B), from the same sine and cosine
 }
 
 }  // namespace
@@ -87,11 +88,13 @@ void KrasovskyToGaussKruger(double L0, double B, double L, double& x, double& y)
   const long double A8 = 315.0L / 16384 * e8;
 
   const long double lat = B;
+  long double sinB, cosB;
+  SinCos(lat, sinB, cosB);
+  const MultipleAngles angles = MultipleAnglesOfDouble(sinB, cosB);
   const long double arc = (1 - e2) * a *
-                          (A0 * lat - A2 / 2 * std::sin(2 * lat) + A4 / 4 * std::sin(4 * lat) -
-                           A6 / 6 * std::sin(6 * lat) + A8 / 8 * std::sin(8 * lat));
+                          (A0 * lat - A2 / 2 * angles.sin[0] + A4 / 4 * angles.sin[1] -
+                           A6 / 6 * angles.sin[2] + A8 / 8 * angles.sin[3]);
 
-  const long double sinB = std::sin(lat), cosB = std::cos(lat);
   const long double N = a / std::sqrt(1 - e2 * sinB * sinB);
   const long double eta2 = ep2 * cosB * cosB;
   const long double t = sinB / cosB;
@@ -129,7 +132,8 @@ void GaussKrugerToKrasovsky(double L0, double x, double y, double& B, double& L)
   const long double t = f.t, t2 = t * t, t4 = t2 * t2;
   const long double eta2 = f.eta2, eta4 = eta2 * eta2;
   const long double u3 = u * u * u, u5 = u3 * u * u;
-  const long double cosB1 = std::cos(static_cast<long double>(B1));
+  long double sinB1, cosB1;
+  SinCos(B1, sinB1, cosB1);
 
   B = static_cast<double>(B1 - t * q * u / 2 +
                           t * q * u3 * (5 + 3 * t2 + eta2 - 9 * t2 * eta2 - 4 * eta4) / 24 -

@@ -20,7 +20,42 @@ constexpr long double kLargestIntegerExponent = 2147483647.0L;
 constexpr double kCoshFactor = 0.25;
 // Factor that turns HyperbolicFromExp into the hyperbolic sine.
 constexpr double kSinhFactor = -0.25;
+
+// pi/2 in two parts for the argument reduction of SinCos: the leading 33 bits
+// (so that k * kHalfPiHigh is exact for |k| < 2^31) and the rest.
+constexpr long double kHalfPiHigh = 1.570796326734125614166259765625L;
+constexpr long double kHalfPiLow = 6.077100506506192601475144209858469968755e-11L;
+// 2/pi, to find the nearest multiple of pi/2.
+constexpr long double kTwoOverPi = 0.636619772367581343075535053490057448138L;
+// Largest argument that SinCos reduces itself.
+constexpr long double kLargestReducedArgument = 1e5L;
 }  // namespace
+
+void SinCos(long double x, long double& sine, long double& cosine) {
+  if (!(std::fabs(x) <= kLargestReducedArgument)) {
+    sine = std::sin(x);
+    cosine = std::cos(x);
+    return;
+  }
+  const long long quadrant = static_cast<long long>(x * kTwoOverPi + (x < 0 ? -0.5L : 0.5L));
+  const long double k = static_cast<long double>(quadrant);
+  const long double r = (x - k * kHalfPiHigh) - k * kHalfPiLow;
+  const long double s = std::sin(r), c = std::cos(r);
+  switch (quadrant & 3) {
+    case 0:
+      sine = s, cosine = c;
+      break;
+    case 1:
+      sine = c, cosine = -s;
+      break;
+    case 2:
+      sine = -s, cosine = -c;
+      break;
+    default:
+      sine = -c, cosine = s;
+      break;
+  }
+}
 
 long double HyperbolicFromExp(long double X, double Factor) {
   const long double E = std::exp(X) / 2;
@@ -60,8 +95,9 @@ long double RealPower(long double Base, long double Exponent) {
 }
 
 double Tangent(double X) {
-  const long double x = X;
-  return static_cast<double>(std::sin(x) / std::cos(x));
+  long double sine, cosine;
+  SinCos(X, sine, cosine);
+  return static_cast<double>(sine / cosine);
 }
 
 double UnitSign(double X) {
@@ -72,6 +108,23 @@ long double QuadrantArcTan(long double Y, long double X) {
   if (X > 0) return std::atan(Y / X);
   if (X == 0) return UnitSign(static_cast<double>(Y)) * kHalfPi;
   return std::atan(Y / X) + kPi;
+}
+
+MultipleAngles MultipleAnglesFrom(long double sin2, long double cos2) {
+  MultipleAngles m{};
+  m.sin[0] = sin2;
+  m.cos[0] = cos2;
+  for (int i = 1; i < kMultipleAngleTerms; ++i) {
+    m.sin[i] = m.sin[i - 1] * cos2 + m.cos[i - 1] * sin2;
+    m.cos[i] = m.cos[i - 1] * cos2 - m.sin[i - 1] * sin2;
+  }
+  return m;
+}
+
+MultipleAngles MultipleAnglesOf(long double twoTheta) {
+  long double sine, cosine;
+  SinCos(twoTheta, sine, cosine);
+  return MultipleAnglesFrom(sine, cosine);
 }
 
 long double ArcSine(long double X) {

@@ -23,4 +23,31 @@ inline double DegreesPerRadian() {
 // E + Factor / E with E = e^X / 2: Cosh for Factor 0.25, Sinh for Factor -0.25.
 long double HyperbolicFromExp(long double X, double Factor);
 
+// Sine and cosine of x (radians) in extended precision, the values of the
+// standard functions to within their rounding. Arguments up to 1e5 are reduced
+// to [-pi/4, pi/4] here (the run-time library reduces every argument beyond
+// pi/4 by its slow general method); larger ones go to the library.
+void SinCos(long double x, long double& sine, long double& cosine);
+
+// Number of multiple angles 2*theta, 4*theta, ... that the series of the projections use.
+inline constexpr int kMultipleAngleTerms = 4;
+
+// sin(2i*theta) and cos(2i*theta), i = 1..kMultipleAngleTerms.
+struct MultipleAngles {
+  long double sin[kMultipleAngleTerms];
+  long double cos[kMultipleAngleTerms];
+};
+
+// From sin(2*theta) and cos(2*theta), by the angle-addition recurrence (exact
+// to extended precision for the four terms).
+MultipleAngles MultipleAnglesFrom(long double sin2, long double cos2);
+
+// From sin(theta) and cos(theta), by the double-angle formulas, then the recurrence.
+inline MultipleAngles MultipleAnglesOfDouble(long double sine, long double cosine) {
+  return MultipleAnglesFrom(2 * sine * cosine, cosine * cosine - sine * sine);
+}
+
+// From 2*theta itself: one SinCos, then the recurrence.
+MultipleAngles MultipleAnglesOf(long double twoTheta);
+
 }  // namespace zazozo

@@ -11,10 +11,21 @@
 // Within Poland the series agree with the exact projection to well under
 // 0.1 mm, and forward then inverse closes to 0.002 mm.
 //
-// The multiple-angle sines and cosines and the hyperbolic functions of 2i*xi and
-// 2i*eta are formed by recurrence from those of the single angle (one library
-// call each instead of one per term); in extended precision this moves the
-// results by no more than their rounding to double.
+// Speed: the extended-precision elementary functions (x87) cost 20-80 ns each
+// and are nearly all of the time, so calls are saved where an identity gives
+// the same value to extended precision, which moves no result by more than its
+// rounding to double:
+//   - the multiple-angle sines and cosines and the hyperbolic functions of
+//     2i*xi and 2i*eta by recurrence from those of the single angle;
+//   - tangents, cosines and double angles of angles that were just formed by an
+//     arctangent, from the arctangent's argument (chi = 2 arctan w - pi/2 has
+//     tan chi = (w^2 - 1)/2w, cos chi = 2w/(1 + w^2); xi = angle of (cos l,
+//     tan chi); ...);
+//   - where the algorithm rounds an angle to double before a function of it
+//     (Tangent of a double, 2i*(A*xi)/A), the function of the rounded angle is
+//     the function of the exact one moved by the rounding d to first order
+//     (d < 1e-15, so the second-order term is below extended precision).
+#include <array>
 #include <cmath>
 
 #include "geodesy/ellipsoids.h"
@@ -27,7 +38,7 @@ namespace zazozo {
 namespace {
 
 // Number of terms of each series (fourth order in the third flattening).
-constexpr int kSeriesTerms = 4;
+constexpr int kSeriesTerms = kMultipleAngleTerms;
 // Scale on the central meridian, 2000 system.
 constexpr double kScale2000 = 0.999923;
 // Scale on the central meridian, 1992 system.
@@ -89,42 +100,76 @@ const KrugerSeries& Series() {
   return series;
 }
 
-// sin(2i*theta) and cos(2i*theta), i = 1..4, by the angle-addition recurrence.
-struct MultipleAngles {
-  long double sin[kSeriesTerms];
-  long double cos[kSeriesTerms];
-};
-
-MultipleAngles MultipleAnglesOf(long double twoTheta) {
-  MultipleAngles m{};
-  const long double s1 = std::sin(twoTheta), c1 = std::cos(twoTheta);
-  m.sin[0] = s1;
-  m.cos[0] = c1;
-  for (int i = 1; i < kSeriesTerms; ++i) {
-    m.sin[i] = m.sin[i - 1] * c1 + m.cos[i - 1] * s1;
-    m.cos[i] = m.cos[i - 1] * c1 - m.sin[i - 1] * s1;
-  }
-  return m;
+// Multiple angles of 2*theta + d, from sin and cos of 2*theta and a shift d
+// below 1e-15 (first order is exact to extended precision).
+MultipleAngles MultipleAnglesShifted(long double sin2, long double cos2, long double d) {
+  return MultipleAnglesFrom(sin2 + cos2 * d, cos2 - sin2 * d);
 }
 
 // cosh(2i*eta) and sinh(2i*eta), i = 1..4, each as E + (+-0.25)/E with
-// E = e^(2i*eta)/2 (the form of Cosh and Sinh), the exponentials by powers.
+// E = e^(2i*eta)/2 (the form of Cosh and Sinh), the exponentials and their
+// inverses by powers (0.25/E = 0.5 e^(-2i*eta)).
 struct MultipleHyperbolics {
   long double cosh[kSeriesTerms];
   long double sinh[kSeriesTerms];
 };
 
-MultipleHyperbolics MultipleHyperbolicsOf(long double twoEta) {
+// From e^(2*eta) itself.
+MultipleHyperbolics MultipleHyperbolicsFromExp(long double e1) {
   MultipleHyperbolics m{};
-  const long double e1 = std::exp(twoEta);
-  long double ei = 1;
+  const long double inverse1 = 1 / e1;
+  long double ei = 1, inverse = 1;
   for (int i = 0; i < kSeriesTerms; ++i) {
     ei *= e1;
+    inverse *= inverse1;
     const long double E = ei / 2;
-    m.cosh[i] = E + 0.25L / E;
-    m.sinh[i] = E + -0.25L / E;
+    m.cosh[i] = E + 0.5L * inverse;
+    m.sinh[i] = E + -0.5L * inverse;
   }
   return m;
+}
+
+// 1/k for k = 0..kSeriesTableSize-1 (entry 0 unused), to extended precision.
+constexpr int kSeriesTableSize = 24;
+constexpr auto kReciprocals = [] {
+  std::array<long double, kSeriesTableSize> r{};
+  for (int k = 1; k < kSeriesTableSize; ++k) r[k] = 1.0L / k;
+  return r;
+}();
+
+// e^y for |y| <= kSmallExponentLimit by its Taylor series, to extended precision.
+constexpr long double kSmallExponentLimit = 0.01L;
+// Terms of that series after the 1: 0.01^10 / 10! is below 1e-26.
+constexpr int kSmallExponentTerms = 10;
+
+long double SmallExp(long double y) {
+  long double sum = 1;
+  for (int k = kSmallExponentTerms; k >= 1; --k) sum = 1 + y * kReciprocals[k] * sum;
+  return sum;
+}
+
+// ((1 - u)/(1 + u))^(e/2) = exp(-e atanh u) for u = e sin B, |u| < e = 0.082:
+// atanh u = u (1 + u^2/3 + u^4/5 + ...); u^2 < 0.0067, so 11 terms reach 1e-24.
+constexpr int kAtanhTerms = 11;
+static_assert(2 * kAtanhTerms - 1 < kSeriesTableSize, "reciprocal table too short");
+
+long double ConformalFactor(long double e, long double u) {
+  const long double u2 = u * u;
+  long double sum = 0;
+  for (int k = kAtanhTerms - 1; k >= 0; --k) sum = kReciprocals[2 * k + 1] + u2 * sum;
+  return SmallExp(-e * (u * sum));
+}
+
+// Tangents beyond which the first-order shift below is not used (angles within
+// 1e-4 rad of a quarter turn, |B| above 89.99 degrees).
+constexpr long double kShiftedTangentLimit = 1e4L;
+
+// Tangent(angle rounded to double), given the tangent t of the angle itself:
+// tan(angle + d) = t + d (1 + t^2) to extended precision for the rounding d.
+double TangentOfRounded(long double angle, long double t) {
+  if (!(std::fabs(t) <= kShiftedTangentLimit)) return Tangent(static_cast<double>(angle));
+  const long double d = static_cast<long double>(static_cast<double>(angle)) - angle;
+  return static_cast<double>(t + d * (1 + t * t));
 }
 
 // Gauss-Krueger coordinates on the GRS80 ellipsoid (scale 1, no false
@@ -132,20 +177,35 @@ MultipleHyperbolics MultipleHyperbolicsOf(long double twoEta) {
 void KrugerForward(double B, double l, double& xTM, double& yTM) {
   const KrugerSeries& s = Series();
   const long double e = kGrs80Eccentricity;
-  const long double eSinB = e * std::sin(static_cast<long double>(B));
-  const long double P = RealPower((1 - eSinB) / (1 + eSinB), e / 2);
-  const long double chi =
-      2 * std::atan(Tangent(static_cast<double>(B / 2.0L + kQuarterPi)) * P) - kHalfPi;
-  const long double cosl = std::cos(static_cast<long double>(l));
-  const long double sinl = std::sin(static_cast<long double>(l));
-  const long double xi = QuadrantArcTan(Tangent(static_cast<double>(chi)), cosl);
-  const long double cosChiSinl = std::cos(chi) * sinl;
-  const long double eta = std::log((1 + cosChiSinl) / (1 - cosChiSinl)) / 2;
+  long double sinB, cosB;
+  SinCos(B, sinB, cosB);
+  // RealPower((1 - e sin B)/(1 + e sin B), e/2), which takes its exponential path.
+  const long double P = ConformalFactor(e, e * sinB);
+  // tan(B/2 + pi/4) = (1 + sin B) / cos B.
+  const long double w = TangentOfRounded(B / 2.0L + kQuarterPi, (1 + sinB) / cosB) * P;
+  const long double chi = 2 * std::atan(w) - kHalfPi;
+  const double tanChi = TangentOfRounded(chi, (w * w - 1) / (2 * w));
+  const long double cosChi = 2 * w / (1 + w * w);
+  long double sinl, cosl;
+  SinCos(l, sinl, cosl);
+  const long double xi = QuadrantArcTan(tanChi, cosl);
+  const long double cosChiSinl = cosChi * sinl;
+  const long double ratio = (1 + cosChiSinl) / (1 - cosChiSinl);
+  const long double eta = std::log(ratio) / 2;
 
   const double Axi = static_cast<double>(s.A * xi);
   const double Aeta = static_cast<double>(s.A * eta);
-  const MultipleAngles angles = MultipleAnglesOf(2 * Axi / s.A);
-  const MultipleHyperbolics hyperbolics = MultipleHyperbolicsOf(2 * Aeta / s.A);
+  const long double twoXi = 2 * Axi / s.A;
+  const long double twoEta = 2 * Aeta / s.A;
+  // xi is the angle of the vector (cos l, tan chi).
+  const long double r2 = tanChi * static_cast<long double>(tanChi) + cosl * cosl;
+  const MultipleAngles angles =
+      r2 > 0 ? MultipleAnglesShifted(2 * tanChi * cosl / r2, (cosl * cosl - tanChi * tanChi) / r2,
+                                     twoXi - 2 * xi)
+             : MultipleAnglesOf(twoXi);
+  // e^(2 eta) is the ratio whose logarithm gave eta.
+  const MultipleHyperbolics hyperbolics =
+      MultipleHyperbolicsFromExp(ratio * (1 + (twoEta - 2 * eta)));
   long double sumX = 0, sumY = 0;
   for (int i = 0; i < kSeriesTerms; ++i) {
     sumX = sumX + s.alpha[i] * angles.sin[i] * hyperbolics.cosh[i];
@@ -155,11 +215,14 @@ void KrugerForward(double B, double l, double& xTM, double& yTM) {
   yTM = static_cast<double>(Aeta + s.A * sumY);
 }
 
-// e^eta as RealPower(e, eta) gives it (its special cases kept), ln e formed once.
-long double ExpByRealPower(long double eta) {
-  static const long double logEuler = std::log(kEuler);
-  if (eta == 0 || eta == std::trunc(eta)) return RealPower(kEuler, eta);
-  return std::exp(eta * logEuler);
+// e^eta as RealPower(e, eta) gives it, from e^(2 eta0) already formed:
+// e^eta = sqrt(e^(2 eta0)) e^(eta - eta0), the second factor close to 1.
+long double ExpOfEta(long double eta, long double twoEta0, long double expTwoEta0) {
+  const long double y = eta - twoEta0 / 2;
+  if (eta == std::trunc(eta) || !(std::fabs(y) <= kSmallExponentLimit)) {
+    return RealPower(kEuler, eta);
+  }
+  return std::sqrt(expTwoEta0) * SmallExp(y);
 }
 
 // Latitude B and longitude difference l (radians) of the plane point (xi0, eta0),
@@ -167,7 +230,9 @@ long double ExpByRealPower(long double eta) {
 void KrugerInverse(double xi0, double eta0, double& B, double& l) {
   const KrugerSeries& s = Series();
   const MultipleAngles angles = MultipleAnglesOf(2 * xi0 / s.A);
-  const MultipleHyperbolics hyperbolics = MultipleHyperbolicsOf(2 * eta0 / s.A);
+  const long double twoEta0 = 2 * eta0 / s.A;
+  const long double expTwoEta0 = std::exp(twoEta0);
+  const MultipleHyperbolics hyperbolics = MultipleHyperbolicsFromExp(expTwoEta0);
   long double sumXi = 0, sumEta = 0;
   for (int i = 0; i < kSeriesTerms; ++i) {
     sumXi = sumXi + s.beta[i] * angles.sin[i] * hyperbolics.cosh[i];
@@ -176,11 +241,23 @@ void KrugerInverse(double xi0, double eta0, double& B, double& l) {
   const long double xi = (xi0 + s.A * sumXi) / s.A;
   const long double eta = (eta0 + s.A * sumEta) / s.A;
 
-  const long double g = 2 * std::atan(ExpByRealPower(eta)) - kHalfPi;
-  const long double chi = ArcSine(std::cos(g) * std::sin(xi));
-  l = static_cast<double>(QuadrantArcTan(Tangent(static_cast<double>(g)), std::cos(xi)));
+  const long double E = ExpOfEta(eta, twoEta0, expTwoEta0);
+  const long double g = 2 * std::atan(E) - kHalfPi;
+  // With g = 2 arctan E - pi/2: cos g = 2E / (1 + E^2), tan g = (E^2 - 1) / 2E.
+  const long double cosG = 2 * E / (1 + E * E);
+  long double sinXi, cosXi;
+  SinCos(xi, sinXi, cosXi);
+  const long double sinChi = cosG * sinXi;
+  const long double chi = ArcSine(sinChi);
+  l = static_cast<double>(QuadrantArcTan(TangentOfRounded(g, (E * E - 1) / (2 * E)), cosXi));
 
-  const MultipleAngles chiAngles = MultipleAnglesOf(2 * chi);
+  // chi is the angle of the vector (sqrt(1 - sin^2 chi), sin chi).
+  const long double cosChi = std::sqrt(1 - sinChi * sinChi);
+  const long double r2 = sinChi * sinChi + cosChi * cosChi;
+  const MultipleAngles chiAngles =
+      r2 > 0
+          ? MultipleAnglesFrom(2 * sinChi * cosChi / r2, (cosChi * cosChi - sinChi * sinChi) / r2)
+          : MultipleAnglesOf(2 * chi);
   long double sumChi = 0;
   for (int i = 0; i < kSeriesTerms; ++i) sumChi = sumChi + s.delta[i] * chiAngles.sin[i];
   B = static_cast<double>(chi + sumChi);

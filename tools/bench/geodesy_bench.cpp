@@ -2,8 +2,9 @@
 // library, and of PROJ's proj_trans_generic on the same points in the same run;
 // at the end, the ratio ours / PROJ of each pair.
 //
-//   build-bench/tools/bench/geodesy_bench
+//   build-bench/tools/bench/geodesy_bench --benchmark_repetitions=5
 //
+// (with repetitions the ratios are of the medians, steadier on a busy machine).
 // The points are fixed (seeded) over Poland; each benchmark iteration converts
 // all of them, and the times are reported per point.
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -304,14 +306,20 @@ const char* const kPairs[][2] = {
     {"Ours_GeocentricToWgs84", "Proj_GeocentricToWgs84"},
 };
 
-// Console output as usual, plus the CPU time per iteration of every run kept
-// for the ratios.
+// Console output as usual, plus the CPU time per iteration of every benchmark
+// kept for the ratios: the median when the run is repeated
+// (--benchmark_repetitions), otherwise the one run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        cpuTime_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+      if (run.error_occurred) continue;
+      const std::string& name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Iteration && !medians_.count(name)) {
+        cpuTime_[name] = run.GetAdjustedCPUTime();
+      } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians_.insert(name);
+        cpuTime_[name] = run.GetAdjustedCPUTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -327,6 +335,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> cpuTime_;
+  std::set<std::string> medians_;
 };
 
 }  // namespace
