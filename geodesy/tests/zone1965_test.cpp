@@ -158,7 +158,8 @@ TEST(Zone1965Tables, HoldThePublishedCoefficients) {
 
   const zone1965::RefinementSet& set11 = zone1965::kRefinementSets[0][0];
   const zone1965::RefinementSet& set12 = zone1965::kRefinementSets[1][0];
-  // Triangle order (i, j), i = 0..16, j = 0..16-i: (1, 0) is entry 17, (16, 0) the last but 0.
+  // Triangle order (i, j), i = 0..16, j = 0..16-i: (0, 16) is entry 16, (1, 0) entry 17, (16, 0)
+  // the last.
   struct PublishedExtended {
     const char* what;
     long double held, published;

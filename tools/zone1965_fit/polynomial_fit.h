@@ -1,7 +1,9 @@
 // The degree-5 zone polynomials: least-squares fit of every coefficient that
-// is not published, against the rigorous projection over the working area,
-// and their evaluation in the order of the library (extended-precision
-// products added one by one to double sums).
+// is not published, against the rigorous projection at the grid points of the
+// working area (ten times the weight within 100 km of the origin, where the
+// polynomials must hold to a millimetre rather than a centimetre), and their
+// evaluation in the order of the library (extended-precision products added
+// one by one to double sums).
 #pragma once
 
 #include <array>
