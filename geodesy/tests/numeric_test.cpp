@@ -8,6 +8,7 @@
 #include <numbers>
 #include <random>
 
+#include "geodesy/numeric.h"
 #include "geodesy/zazozo.h"
 
 namespace zazozo {
@@ -128,6 +129,34 @@ TEST(Tangent, RoundedToDouble) {
   EXPECT_NEAR(Tangent(std::numbers::pi / 4), 1.0, 2.3e-16);  // worked value, double rounding
   EXPECT_EQ(Tangent(0.0), 0.0);
   EXPECT_NEAR(Tangent(0.5), std::tan(0.5), 1.2e-16);  // one rounding to double: within an ulp
+}
+
+// SinCos reduces arguments itself up to 1e5 and leaves larger ones to the
+// library: both ways it must agree with the library's sine and cosine.
+TEST(SinCos, AgreesWithTheLibraryOnEveryRange) {
+  std::mt19937_64 generator(8);
+  struct Range {
+    const char* source;
+    long double low, high;
+  };
+  const Range ranges[] = {
+      {"property: no reduction needed", -0.78L, 0.78L},
+      {"property: latitudes and doubled angles", -4, 4},
+      {"property: several turns", -200, 200},
+      {"property: the first foot-point latitude 520000 and its multiples", 5e5L, 5e6L},
+  };
+  for (const Range& range : ranges) {
+    SCOPED_TRACE(range.source);
+    std::uniform_real_distribution<long double> argument(range.low, range.high);
+    for (int i = 0; i < 300; ++i) {
+      const long double x = argument(generator);
+      long double s, c;
+      SinCos(x, s, c);
+      // A few units of extended rounding (5.4e-20 each near 1).
+      EXPECT_NEAR(static_cast<double>(s - std::sin(x)), 0, 3e-19) << static_cast<double>(x);
+      EXPECT_NEAR(static_cast<double>(c - std::cos(x)), 0, 3e-19) << static_cast<double>(x);
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 
 #include "geodesy/tests/recorded_messages.h"
@@ -142,6 +143,94 @@ TEST(Projections, RoundTripOverRandomPoints) {
     System2000ToWgs84(x, y, B, L);
     EXPECT_LT(std::hypot(B - B0, (L - L0) * std::cos(B0)) * kMetresPerRadian, kRoundTripTolerance)
         << "2000 " << B0 << " " << L0;
+  }
+}
+
+// The projections' steps written out one by one with one library call per
+// function, as the algorithm states them. The library saves calls by
+// identities and recurrences; this guards that it still computes the same
+// thing, to a couple of units in the last place.
+struct StepByStep {
+  long double A, alpha[4], beta[4], delta[4];
+  static constexpr long double e = 0.0818191910428L;
+
+  StepByStep() {
+    const long double a = 6378137, b = 6356752.31414;
+    const long double n = static_cast<double>((a - b) / (a + b));
+    const long double n2 = n * n, n3 = n2 * n, n4 = n3 * n;
+    A = a / (1 + n) * (1 + n2 / 4 + n4 / 64 + n4 * n2 / 256 + 25 * n4 * n4 / 16384);
+    const long double al[4] = {n / 2 - 2 * n2 / 3 + 5 * n3 / 16 + 41 * n4 / 180,
+                               13 * n2 / 48 - 3 * n3 / 5 + 557 * n4 / 1440,
+                               61 * n3 / 240 - 103 * n4 / 140, 49561 * n4 / 161280};
+    const long double be[4] = {-n / 2 + 2 * n2 / 3 - 37 * n3 / 96 + n4 / 360,
+                               -n2 / 48 - n3 / 15 + 437 * n4 / 1440, -17 * n3 / 480 + 37 * n4 / 840,
+                               -4397 * n4 / 161280};
+    const long double de[4] = {2 * n - 2 * n2 / 3 - 2 * n3 + 116 * n4 / 45,
+                               7 * n2 / 3 - 8 * n3 / 5 - 227 * n4 / 45,
+                               56 * n3 / 15 - 136 * n4 / 35, 4279 * n4 / 630};
+    for (int i = 0; i < 4; ++i) alpha[i] = al[i], beta[i] = be[i], delta[i] = de[i];
+  }
+
+  void Forward(double B, double l, double& xTM, double& yTM) const {
+    const long double pi = std::numbers::pi_v<long double>;
+    const long double eSinB = e * std::sin(static_cast<long double>(B));
+    const long double P = RealPower((1 - eSinB) / (1 + eSinB), e / 2);
+    const long double chi =
+        2 * std::atan(Tangent(static_cast<double>(B / 2.0L + pi / 4)) * P) - pi / 2;
+    const long double xi =
+        QuadrantArcTan(Tangent(static_cast<double>(chi)), std::cos(static_cast<long double>(l)));
+    const long double cs = std::cos(chi) * std::sin(static_cast<long double>(l));
+    const long double eta = std::log((1 + cs) / (1 - cs)) / 2;
+    const double Axi = static_cast<double>(A * xi), Aeta = static_cast<double>(A * eta);
+    long double sumX = 0, sumY = 0;
+    for (int i = 1; i <= 4; ++i) {
+      sumX += alpha[i - 1] * std::sin(2 * i * Axi / A) * Cosh(2 * i * Aeta / A);
+      sumY += alpha[i - 1] * std::cos(2 * i * Axi / A) * Sinh(2 * i * Aeta / A);
+    }
+    xTM = static_cast<double>(Axi + A * sumX);
+    yTM = static_cast<double>(Aeta + A * sumY);
+  }
+
+  void Inverse(double xi0, double eta0, double& B, double& l) const {
+    const long double pi = std::numbers::pi_v<long double>;
+    long double sumXi = 0, sumEta = 0;
+    for (int i = 1; i <= 4; ++i) {
+      sumXi += beta[i - 1] * std::sin(2 * i * xi0 / A) * Cosh(2 * i * eta0 / A);
+      sumEta += beta[i - 1] * std::cos(2 * i * xi0 / A) * Sinh(2 * i * eta0 / A);
+    }
+    const long double xi = (xi0 + A * sumXi) / A, eta = (eta0 + A * sumEta) / A;
+    const long double g = 2 * std::atan(RealPower(2.7182818284590452354L, eta)) - pi / 2;
+    const long double chi = ArcSine(std::cos(g) * std::sin(xi));
+    l = static_cast<double>(QuadrantArcTan(Tangent(static_cast<double>(g)), std::cos(xi)));
+    long double sum = 0;
+    for (int i = 1; i <= 4; ++i) sum += delta[i - 1] * std::sin(2 * i * chi);
+    B = static_cast<double>(chi + sum);
+  }
+};
+
+TEST(Projections, AgreeWithTheStepByStepAlgorithmToRounding) {
+  const StepByStep steps;
+  std::mt19937_64 generator(2000);
+  std::uniform_real_distribution<double> latitude(-80, 80), longitude(13.5, 24.5);
+  constexpr double kRho = 57.29577951308232;  // degrees per radian as the library forms it
+  for (int i = 0; i < 2000; ++i) {
+    const double B0 = latitude(generator) * kRadiansPerDegree;
+    const double L0 = longitude(generator) * kRadiansPerDegree;
+    double x, y, xTM, yTM;
+    Wgs84To1992(B0, L0, x, y);
+    steps.Forward(B0, static_cast<double>(L0 - 19 / static_cast<long double>(kRho)), xTM, yTM);
+    // Two units in the last place of the projection's x_TM, y_TM (up to 9e6 m),
+    // carried through the scale 0.9993.
+    EXPECT_NEAR(x, static_cast<double>(0.9993L * xTM - 5300000), 4e-9) << B0 << " " << L0;
+    EXPECT_NEAR(y, static_cast<double>(0.9993L * yTM + 500000), 4e-9) << B0 << " " << L0;
+
+    double B, L, Bs, ls;
+    System1992ToWgs84(x, y, B, L);
+    steps.Inverse(static_cast<double>((x + 5300000.0L) / 0.9993L),
+                  static_cast<double>((y - 500000.0L) / 0.9993L), Bs, ls);
+    EXPECT_NEAR(B, Bs, 4.5e-16) << B0 << " " << L0;  // two units in the last place of B
+    EXPECT_NEAR(L, static_cast<double>(ls + 19 / static_cast<long double>(kRho)), 4.5e-16)
+        << B0 << " " << L0;
   }
 }
 
