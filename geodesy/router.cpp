@@ -1,0 +1,278 @@
+// The transformation router: one point from any of the eight coordinate systems
+// to any other, by a chain of the library's single steps through two hubs,
+// WGS84 geodetic coordinates (W) and Krasovsky geodetic coordinates (K), and
+// the two angle formats of the interface: decimal degrees (input only) and
+// packed D.MMSS, +-(D + M/100 + S/10000), on input and output.
+//
+// The router adds no error of its own beyond the packed output, which carries
+// whole milliseconds of arc: the truncated angle plus one millisecond, so up
+// to about 3 cm on the ground. It tests no result of the steps it runs.
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+#include "geodesy/zazozo.h"
+
+namespace zazozo {
+namespace {
+
+// Degrees per radian of the interface's angle formats: the short value, not
+// 180/pi, as the established packed values were formed with it.
+constexpr long double kInterfaceDegreesPerRadian = 57.29577951308L;
+// Slightly more than 100, so that a packed part such as .30 never reads as 29.999...
+constexpr long double kPackedPartScale = 100.000001L;
+constexpr long double kMillisecondsPerDegree = 3600000.0L;
+// Height in metres given to a 1965 or 2000 point that comes without one, so the
+// datum shift works near the ground rather than about 30 m inside the Krasovsky ellipsoid.
+constexpr double kSubstituteHeight = 150.0;
+// Central meridian (degrees) of the 1942 strip to which the local system is tied.
+constexpr double kLocalSystemMeridian = 21.0;
+constexpr std::int32_t kSystemCount = 8;
+
+// The single steps. The first four take and give three values; the others
+// take and give two and leave the third to the height.
+enum class Step : std::uint8_t {
+  Wgs84GeodeticTo1942Geocentric,
+  GeocentricToKrasovskyGeodetic,
+  KrasovskyGeodeticToWgs84Geocentric,
+  GeocentricToWgs84Geodetic,
+  ToGaussKruger,
+  FromGaussKruger,
+  ToGaussKruger21,
+  FromGaussKruger21,
+  ToLocal,
+  FromLocal,
+  ToZone1965,
+  FromZone1965,
+  To1992,
+  From1992,
+  To2000,
+  From2000,
+};
+
+bool TakesThreeValues(Step step) {
+  return step <= Step::GeocentricToWgs84Geodetic;
+}
+
+// The longest chain, e.g. local -> 1992: l g21 c d N.
+constexpr std::size_t kLongestChain = 5;
+
+struct Chain {
+  std::array<Step, kLongestChain> steps{};
+  std::size_t length = 0;
+
+  constexpr Chain() = default;
+  constexpr Chain(std::initializer_list<Step> list) {
+    for (Step step : list) steps[length++] = step;
+  }
+};
+
+// Short names of the steps for the routing table; capitals go into a plane
+// system (or, for a and c, into geocentric coordinates), lower case come out.
+namespace steps {
+constexpr Step a = Step::Wgs84GeodeticTo1942Geocentric;
+constexpr Step b = Step::GeocentricToKrasovskyGeodetic;
+constexpr Step c = Step::KrasovskyGeodeticToWgs84Geocentric;
+constexpr Step d = Step::GeocentricToWgs84Geodetic;
+constexpr Step G = Step::ToGaussKruger;
+constexpr Step g = Step::FromGaussKruger;
+constexpr Step G21 = Step::ToGaussKruger21;
+constexpr Step g21 = Step::FromGaussKruger21;
+constexpr Step L = Step::ToLocal;
+constexpr Step l = Step::FromLocal;
+constexpr Step Z = Step::ToZone1965;
+constexpr Step z = Step::FromZone1965;
+constexpr Step N = Step::To1992;
+constexpr Step n = Step::From1992;
+constexpr Step T = Step::To2000;
+constexpr Step t = Step::From2000;
+}  // namespace steps
+
+// The chain of every pair, rows the source and columns the target, both in the
+// order of CoordSystem: 0 WGS84 geodetic, 1 WGS84 geocentric, 2 Krasovsky
+// geodetic, 3 1942, 4 1965, 5 1992, 6 2000, 7 local. {} converts nothing.
+// W to K is a b, K to W is c d; WGS84 geocentric is always reached from K by c.
+// 3 -> 7 and 7 -> 3 go straight between the 21-degree strip and the local plane.
+const Chain& ChainOf(std::int32_t source, std::int32_t target) {
+  using namespace steps;
+  // clang-format off
+  static constexpr std::array<std::array<Chain, kSystemCount>, kSystemCount> kRoutes{{
+    //  -> 0             -> 1              -> 2          -> 3             -> 4             -> 5                -> 6                -> 7
+    {{ {},              {a, b, c},        {a, b},       {a, b, G},       {a, b, Z},       {N},               {T},               {a, b, G21, L}    }},  // 0
+    {{ {d},             {},               {d, a, b},    {d, a, b, G},    {d, a, b, Z},    {d, N},            {d, T},            {d, a, b, G21, L} }},  // 1
+    {{ {c, d},          {c},              {},           {G},             {Z},             {c, d, N},         {c, d, T},         {G21, L}          }},  // 2
+    {{ {g, c, d},       {g, c},           {g},          {},              {g, Z},          {g, c, d, N},      {g, c, d, T},      {L}               }},  // 3
+    {{ {z, c, d},       {z, c},           {z},          {z, G},          {z, Z},          {z, c, d, N},      {z, c, d, T},      {z, G21, L}       }},  // 4
+    {{ {n},             {n, a, b, c},     {n, a, b},    {n, a, b, G},    {n, a, b, Z},    {},                {n, T},            {n, a, b, G21, L} }},  // 5
+    {{ {t},             {t, a, b, c},     {t, a, b},    {t, a, b, G},    {t, a, b, Z},    {t, N},            {t, T},            {t, a, b, G21, L} }},  // 6
+    {{ {l, g21, c, d},  {l, g21, c},      {l, g21},     {l},             {l, g21, Z},     {l, g21, c, d, N}, {l, g21, c, d, T}, {}                }},  // 7
+  }};
+  // clang-format on
+  return kRoutes[source][target];
+}
+
+// What the steps of one call read besides the values flowing through the chain.
+struct StepParameters {
+  std::int32_t sourceZone;
+  std::int32_t targetZone;
+  double centralMeridian1942;
+  double centralMeridian2000;
+  bool refine1965;
+};
+
+struct Values {
+  double first = 0.0;
+  double second = 0.0;
+  double third = 0.0;
+};
+
+// Runs one step from `in` into `out`. A step that fails leaves `out` as it was.
+void RunStep(Step step, const StepParameters& p, const Values& in, Values& out) {
+  switch (step) {
+    case Step::Wgs84GeodeticTo1942Geocentric:
+      Wgs84GeodeticTo1942Geocentric(in.first, in.second, in.third, out.first, out.second,
+                                    out.third);
+      break;
+    case Step::GeocentricToKrasovskyGeodetic:
+      GeocentricToKrasovskyGeodetic(in.first, in.second, in.third, out.first, out.second,
+                                    out.third);
+      break;
+    case Step::KrasovskyGeodeticToWgs84Geocentric:
+      KrasovskyGeodeticToWgs84Geocentric(in.first, in.second, in.third, out.first, out.second,
+                                         out.third);
+      break;
+    case Step::GeocentricToWgs84Geodetic:
+      GeocentricToWgs84Geodetic(in.first, in.second, in.third, out.first, out.second, out.third);
+      break;
+    case Step::ToGaussKruger:
+      KrasovskyToGaussKruger(p.centralMeridian1942, in.first, in.second, out.first, out.second);
+      break;
+    case Step::FromGaussKruger:
+      GaussKrugerToKrasovsky(p.centralMeridian1942, in.first, in.second, out.first, out.second);
+      break;
+    case Step::ToGaussKruger21:
+      KrasovskyToGaussKruger(kLocalSystemMeridian, in.first, in.second, out.first, out.second);
+      break;
+    case Step::FromGaussKruger21:
+      GaussKrugerToKrasovsky(kLocalSystemMeridian, in.first, in.second, out.first, out.second);
+      break;
+    case Step::ToLocal:
+      GaussKrugerToLocal(in.first, in.second, out.first, out.second);
+      break;
+    case Step::FromLocal:
+      LocalToGaussKruger(in.first, in.second, out.first, out.second);
+      break;
+    case Step::ToZone1965:
+      Zone1965FromKrasovsky(p.targetZone, out.first, out.second, in.first, in.second, p.refine1965);
+      break;
+    case Step::FromZone1965:
+      KrasovskyFromZone1965(p.sourceZone, out.first, out.second, in.first, in.second, p.refine1965);
+      break;
+    case Step::To1992:
+      Wgs84To1992(in.first, in.second, out.first, out.second);
+      break;
+    case Step::From1992:
+      System1992ToWgs84(in.first, in.second, out.first, out.second);
+      break;
+    case Step::To2000:
+      Wgs84To2000(in.first, in.second, p.centralMeridian2000, out.first, out.second);
+      break;
+    case Step::From2000:
+      System2000ToWgs84(in.first, in.second, out.first, out.second);
+      break;
+  }
+}
+
+bool IsSystem(std::int32_t code) {
+  return code >= 0 && code < kSystemCount;
+}
+
+bool HasGeodeticAngles(std::int32_t code) {
+  return code == csWgs84Geodetic || code == csKrasovskyGeodetic;
+}
+
+}  // namespace
+
+double PackedDmsToRadians(bool AnglesInDegrees, double value) {
+  if (AnglesInDegrees) return value / kInterfaceDegreesPerRadian;
+  const long double sign = value < 0 ? -1.0L : 1.0L;
+  const long double packed = std::fabs(value);
+  const long double degrees = std::trunc(packed);
+  const double minutesPacked = (packed - degrees) * kPackedPartScale;
+  const long double minutes = std::trunc(static_cast<long double>(minutesPacked));
+  const double seconds = (minutesPacked - minutes) * kPackedPartScale;
+  const double angle = minutes / 60 + degrees + seconds / 3600.0L;
+  return sign * angle / kInterfaceDegreesPerRadian;
+}
+
+double RadiansToPackedDms(double angle) {
+  const long double sign = angle < 0 ? -1.0L : 1.0L;
+  const long double magnitude = std::fabs(angle);
+  // The smallest whole number of milliseconds of arc strictly above the angle.
+  // Kept in floating point: a huge angle must not overflow an integer.
+  const long double milliseconds =
+      std::trunc(magnitude * kInterfaceDegreesPerRadian * kMillisecondsPerDegree) + 1;
+  const double degrees = milliseconds / kMillisecondsPerDegree;
+  const long double wholeDegrees = std::trunc(static_cast<long double>(degrees));
+  const double minutes = (degrees - wholeDegrees) * 60;
+  const long double wholeMinutes = std::trunc(static_cast<long double>(minutes));
+  const double seconds = (minutes - wholeMinutes) * 60;
+  const double degreesAndMinutes = wholeMinutes / 100 + wholeDegrees;
+  const double packed = degreesAndMinutes + seconds / 10000.0L;
+  return sign * packed;
+}
+
+void TransformCoordinates(std::int32_t Source, std::int32_t Target, std::int32_t SourceZone,
+                          double In1, double In2, double In3, double CentralMeridian1942,
+                          double CentralMeridian2000, std::int32_t TargetZone, bool AnglesInDegrees,
+                          double& Out1, double& Out2, double& Out3) {
+  if (HasGeodeticAngles(Source)) {
+    In1 = PackedDmsToRadians(AnglesInDegrees, In1);
+    In2 = PackedDmsToRadians(AnglesInDegrees, In2);
+  }
+  Out1 = In1;
+  Out2 = In2;
+  Out3 = In3;
+
+  const bool substituteHeight = (Source == cs1965 || Source == cs2000) && In3 == 0.0;
+  const double height = substituteHeight ? kSubstituteHeight : In3;
+
+  if (IsSystem(Source) && IsSystem(Target)) {
+    const Chain& chain = ChainOf(Source, Target);
+    // Zone to zone converts the rigorous projections; every other path refines.
+    const StepParameters parameters{SourceZone, TargetZone, CentralMeridian1942,
+                                    CentralMeridian2000, !(Source == cs1965 && Target == cs1965)};
+    // Intermediate values start at 0, so a step that fails passes on zeros
+    // rather than whatever a previous point left. The last step writes the
+    // outputs themselves, which keep their copies of the input if it fails.
+    Values current{In1, In2, height};
+    double third = Out3;
+    for (std::size_t i = 0; i < chain.length; ++i) {
+      const Step step = chain.steps[i];
+      Values next = i + 1 == chain.length ? Values{Out1, Out2, Out3} : Values{};
+      RunStep(step, parameters, current, next);
+      if (TakesThreeValues(step)) {
+        third = next.third;
+      } else {
+        next.third = height;
+      }
+      current = next;
+    }
+    Out1 = current.first;
+    Out2 = current.second;
+    Out3 = third;
+  }
+
+  // The invented height is not the caller's: report none, except where the
+  // third output is the geocentric Z coordinate.
+  if (substituteHeight && Target != csWgs84Geocentric) Out3 = 0.0;
+
+  if (HasGeodeticAngles(Target)) {
+    Out1 = RadiansToPackedDms(Out1);
+    Out2 = RadiansToPackedDms(Out2);
+  }
+}
+
+}  // namespace zazozo

@@ -1,0 +1,111 @@
+// The 1:1 000 000 sheet of a 1992-system point: rows and columns by the
+// packed WGS84 latitude and longitude, their edges, and the empty text
+// outside the sheets M-33 to N-35.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "geodesy/zazozo.h"
+#include "sheets/uklad65.h"
+
+namespace uklad65 {
+namespace {
+
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
+constexpr double kMillisecondsPerDegree = 3600000;
+
+// The angle, in degrees, of a packed D.MMSS value with whole milliseconds.
+double DegreesOfPacked(double packed) {
+  const std::int64_t digits = std::llround(std::fabs(packed) * 1e7);  // DDDMMSSsss
+  const double degrees = static_cast<double>(digits / 10000000) +
+                         static_cast<double>(digits / 100000 % 100) / 60 +
+                         static_cast<double>(digits % 100000) / kMillisecondsPerDegree;
+  return std::copysign(degrees, packed);
+}
+
+// The 1992 coordinates of a WGS84 point. The 1992 projection itself refuses
+// points more than 6 degrees from 19 E; the same projection with the 2000
+// system's scale and the meridian 19, rescaled, reaches every longitude.
+void PointIn1992(double latitude, double longitude, double& x, double& y) {
+  constexpr double kScale1992 = 0.9993, kScale2000 = 0.999923;
+  constexpr double kFalseEasting2000 = 6500000, kFalseEasting1992 = 500000;
+  constexpr double kFalseNorthing1992 = -5300000;
+  double x2000 = 0, y2000 = 0;
+  zazozo::Wgs84To2000(latitude * kRadiansPerDegree, longitude * kRadiansPerDegree, 19, x2000,
+                      y2000);
+  x = x2000 / kScale2000 * kScale1992 + kFalseNorthing1992;
+  y = (y2000 - kFalseEasting2000) / kScale2000 * kScale1992 + kFalseEasting1992;
+}
+
+// A 1992 point whose packed latitude and longitude, as the transformation
+// delivers them (the truncated angle plus one millisecond of arc), are exactly
+// the given values: the point half a millisecond below them.
+void PointWithPackedPosition(double latitude, double longitude, double& x, double& y) {
+  constexpr double kHalfMillisecond = 0.5 / kMillisecondsPerDegree;
+  PointIn1992(DegreesOfPacked(latitude) - kHalfMillisecond,
+              DegreesOfPacked(longitude) - kHalfMillisecond, x, y);
+}
+
+struct SheetCase {
+  const char* source;
+  double latitude;  // packed D.MMSS, as delivered for the point
+  double longitude;
+  const char* expected;
+};
+
+TEST(DesignationFromPointMillion, RowsAndColumnsByPackedPosition) {
+  const SheetCase cases[] = {
+      {"worked value", 52.1345678, 21.0, "N34"},
+      {"worked value", 50.3, 17.5959999, "M33"},
+      {"worked value: 52.0 is still row M, 24.0 already column 35", 52.0, 24.0, "M35"},
+      {"worked value", 54.2, 24.0000001, "N35"},
+      {"edge: 18.0 is column 34", 50.0, 18.0, "M34"},
+      {"edge: one millisecond above 52.0 is row N", 52.0000001, 23.5959999, "N34"},
+      {"south edge: 48.0 lies below 48 N", 48.0, 21.0, ""},
+      {"south edge: a point on 48 N is row M", 48.0000001, 21.0, "M34"},
+      {"north edge: a point just below 56 N is row N", 56.0, 21.0, "N34"},
+      {"north edge: a point on 56 N is beyond N", 56.0000001, 21.0, ""},
+      {"west edge: 12.0 is column 33", 50.0, 12.0, "M33"},
+      {"west edge: below 12.0 is beyond 33", 50.0, 11.5959999, ""},
+      {"east edge: below 30.0 is column 35", 54.0, 29.5959999, "N35"},
+      {"east edge: 30.0 is beyond 35", 54.0, 30.0, ""},
+      {"far south", 45.0, 19.0, ""},
+      {"far north", 60.0, 19.0, ""},
+      {"far west", 52.0, 5.0, ""},
+      {"far east", 52.0, 35.0, ""},
+  };
+  for (const SheetCase& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " " + std::to_string(c.latitude) + " " +
+                 std::to_string(c.longitude));
+    double x = 0, y = 0;
+    PointWithPackedPosition(c.latitude, c.longitude, x, y);
+    // The point really has the packed position the row is about.
+    double latitude = 0, longitude = 0, height = 0;
+    zazozo::TransformCoordinates(zazozo::cs1992, zazozo::csWgs84Geodetic, 0, x, y, 0, 0, 0, 0,
+                                 false, latitude, longitude, height);
+    ASSERT_NEAR(latitude, c.latitude, 1e-12);
+    ASSERT_NEAR(longitude, c.longitude, 1e-12);
+
+    EXPECT_EQ(DesignationFromPointMillion(500, x, y), c.expected);
+  }
+}
+
+TEST(DesignationFromPointMillion, IgnoresTheScaleAndIsReachedThroughTheDispatcher) {
+  double x = 0, y = 0;
+  PointIn1992(52.2, 21.0, x, y);
+  EXPECT_EQ(DesignationFromPointMillion(500, x, y), "N34");
+  EXPECT_EQ(DesignationFromPointMillion(100000, x, y), "N34");
+  EXPECT_EQ(DesignationFromPoint(6, 500, x, y), "N34");
+}
+
+TEST(DesignationFromPointMillion, NoPointGivesTheEmptyText) {
+  constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(DesignationFromPointMillion(500, kNotANumber, 500000), "");
+  EXPECT_EQ(DesignationFromPointMillion(500, 400000, kNotANumber), "");
+}
+
+}  // namespace
+}  // namespace uklad65
