@@ -122,7 +122,7 @@ Vector HelmertShift(const HelmertParameters& p, const Vector& v) {
 // Cx >= 0 and the principal value is negative. In the plane Cx = 0 the rule is
 // continued by its limits (T, 3T, and 0 on the polar axis).
 void LatitudeLongitudeOf(const Vector& C, double e2, double& B, double& L) {
-  const long double T = std::atan(kQuarterTurnTangent);
+  static const long double T = std::atan(kQuarterTurnTangent);
   const long double oneMinusE2 = 1 - static_cast<long double>(e2);
   if (C.x == 0) {
     L = static_cast<double>(C.y > 0 ? T : C.y < 0 ? 3 * T : 0);

@@ -15,9 +15,10 @@ inline constexpr long double kHalfPi = 1.57079632679489661923132169163975144L;
 inline constexpr long double kQuarterPi = 0.78539816339744830961566084581987572L;
 
 // Degrees per radian of the single-step operations: 45 / arctan(1), formed at
-// run time in extended precision and held as a double (57.29577951308232).
+// run time (once) in extended precision and held as a double (57.29577951308232).
 inline double DegreesPerRadian() {
-  return static_cast<double>(45.0L / std::atan(1.0L));
+  static const double rho = static_cast<double>(45.0L / std::atan(1.0L));
+  return rho;
 }
 
 // E + Factor / E with E = e^X / 2: Cosh for Factor 0.25, Sinh for Factor -0.25.
