@@ -190,14 +190,12 @@ TEST(TransformCoordinates, WorkedValuesThroughChains) {
        {3673688.2860, 1410196.8091, 5002921.5476},
        kListedMetres,
        kListedMetres},
-      {"0->2 a b: Krasovsky 52.0002693115 21.0018075936 118.9240 m, as packed "
-       "values",
+      {"0->2 a b: Krasovsky 52.0002693115 21.0018075936 118.9240 m, as packed values",
        {.source = 0, .target = 2, .first = 52.0, .second = 21.0, .third = 150.0},
        {52.000097, 21.0006508, 118.9240},
        1e-12,
        kListedMetres},
-      {"2->0 c d in decimal degrees: WGS84 52.0000000034 21.0000000021 "
-       "150.0011 m",
+      {"2->0 c d in decimal degrees: WGS84 52.0000000034 21.0000000021 150.0011 m",
        {.source = 2,
         .target = 0,
         .first = 52.0002693115,
@@ -407,7 +405,7 @@ constexpr double kLocalStrip = 21.0;
 constexpr double kSubstituteHeight = 150.0;
 
 // A point near 51.5 N 20.5 E in each system (the 1942 point on the 18 strip,
-// the 1965 point in zone 1, the 2000 point in zone 7).
+// the 2000 point in zone 7), and 51 N 22 E in zone 1 of the 1965 system.
 struct SourcePoint {
   std::int32_t system;
   double first;
