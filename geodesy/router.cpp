@@ -24,8 +24,8 @@ constexpr long double kInterfaceDegreesPerRadian = 57.29577951308L;
 // Slightly more than 100, so that a packed part such as .30 never reads as 29.999...
 constexpr long double kPackedPartScale = 100.000001L;
 constexpr long double kMillisecondsPerDegree = 3600000.0L;
-// Height in metres given to a 1965 or 2000 point that comes without one, so the
-// datum shift works near the ground rather than about 30 m inside the Krasovsky ellipsoid.
+// Height in metres given to a 1965 or 2000 point that comes without one (a
+// typical height of the land); only the datum shift uses it, no output reports it.
 constexpr double kSubstituteHeight = 150.0;
 // Central meridian (degrees) of the 1942 strip to which the local system is tied.
 constexpr double kLocalSystemMeridian = 21.0;
@@ -241,7 +241,7 @@ void TransformCoordinates(std::int32_t Source, std::int32_t Target, std::int32_t
 
   if (IsSystem(Source) && IsSystem(Target)) {
     const Chain& chain = ChainOf(Source, Target);
-    // Zone to zone converts the rigorous projections; every other path refines.
+    // Zone to zone uses the plain polynomials; every other path refines.
     const StepParameters parameters{SourceZone, TargetZone, CentralMeridian1942,
                                     CentralMeridian2000, !(Source == cs1965 && Target == cs1965)};
     // Intermediate values start at 0, so a step that fails passes on zeros
