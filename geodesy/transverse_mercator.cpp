@@ -21,6 +21,9 @@
 //     arctangent, from the arctangent's argument (chi = 2 arctan w - pi/2 has
 //     tan chi = (w^2 - 1)/2w, cos chi = 2w/(1 + w^2); xi = angle of (cos l,
 //     tan chi); ...);
+//   - the power ((1 - e sin B)/(1 + e sin B))^(e/2) of the conformal latitude
+//     and e^eta of the inverse by short series, their arguments being small;
+//   - sines and cosines reduced to [-pi/4, pi/4] by SinCos;
 //   - where the algorithm rounds an angle to double before a function of it
 //     (Tangent of a double, 2i*(A*xi)/A), the function of the rounded angle is
 //     the function of the exact one moved by the rounding d to first order

@@ -14,6 +14,7 @@
 namespace zazozo {
 namespace {
 
+using testing::kMetreDigit;
 using testing::kRadiansPerDegree;
 using testing::RecordedMessages;
 
@@ -38,7 +39,6 @@ Geocentric FromGeodetic(double a, double f, double B, double L, double H) {
 // The worked chain, angles in degrees. Printed to 0.1 mm and 1e-10 degree
 // (1e-5 m): the results must round to the printed digits.
 TEST(DatumShift, WorkedChainWgs84To1942AndBack) {
-  constexpr double kMetreDigit = 0.5e-4;    // half the last printed digit, metres
   constexpr double kDegreeDigit = 0.5e-10;  // half the last printed digit, degrees
   double X, Y, Z, B, L, H;
   Wgs84GeodeticTo1942Geocentric(52 * kRadiansPerDegree, 21 * kRadiansPerDegree, 150, X, Y, Z);

@@ -12,13 +12,10 @@
 namespace zazozo {
 namespace {
 
+using testing::kMetreDigit;
+using testing::kMetresPerRadian;
 using testing::kRadiansPerDegree;
 using testing::RecordedMessages;
-
-// Published plane values carry 0.1 mm: they must round to the printed digits.
-constexpr double kMetreDigit = 0.5e-4;
-// Metres per radian of latitude, near enough to turn angular errors into metres.
-constexpr double kMetresPerRadian = 6.37e6;
 
 struct ForwardCase {
   const char* source;

@@ -18,6 +18,7 @@
 namespace zazozo {
 namespace {
 
+using testing::kMetresPerRadian;
 using testing::kRadiansPerDegree;
 using testing::RecordedMessages;
 
@@ -25,8 +26,6 @@ using testing::RecordedMessages;
 constexpr double kPlaneTolerance = 0.1e-3;
 // Geocentric agreement: sub-millimetre.
 constexpr double kGeocentricTolerance = 1e-3;
-// Metres per radian, to turn angle differences into distances on the ground.
-constexpr double kMetresPerRadian = 6.37e6;
 // Number of oracle points per comparison.
 constexpr int kPoints = 300;
 

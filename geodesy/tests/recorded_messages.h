@@ -1,5 +1,6 @@
-// Test helper: records the texts the library shows through platform::ShowMessage
-// while it is alive, and restores the previous sink afterwards.
+// Test helpers of the geodetic library: RecordedMessages records the texts the
+// library shows through platform::ShowMessage while it is alive, and restores
+// the previous sink afterwards; the constants turn angles and distances.
 #pragma once
 
 #include <string>
@@ -29,5 +30,12 @@ class RecordedMessages {
 // Radians per degree, from the standard library's pi (independent of the
 // library's own degree factor).
 inline constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
+
+// Metres per radian on the ground, near enough to turn angle errors into distances.
+inline constexpr double kMetresPerRadian = 6.37e6;
+
+// Half the last digit of plane values published to 0.1 mm: a result must round
+// to the printed digits.
+inline constexpr double kMetreDigit = 0.5e-4;
 
 }  // namespace zazozo::testing

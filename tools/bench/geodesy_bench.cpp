@@ -6,11 +6,10 @@
 //
 // (with repetitions the ratios are of the medians, steadier on a busy machine).
 // The points are fixed (seeded) over Poland; each benchmark iteration converts
-// all of them, and the times are reported per point.
+// all of them, and the times are reported per point ("ns/point").
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
-#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -28,11 +27,17 @@ namespace {
 constexpr int kPoints = 1000;
 constexpr double kRadiansPerDegree = std::numbers::pi / 180;
 
+// Point sets: latitude, longitude (radians) and height (m), or plane x, y (m),
+// or geocentric X, Y, Z (m), one vector per coordinate.
 struct Points {
-  std::vector<double> a, b, c;  // first, second, third coordinate of each point
+  std::vector<double> a, b, c;
 };
 
-// Seeded latitude/longitude (radians) and heights (m) in a longitude band.
+using PlaneOperation = void (*)(double, double, double&, double&);
+using SpaceOperation = void (*)(double, double, double, double&, double&, double&);
+using PointSet = const Points& (*)();
+
+// Seeded latitudes 49..54.8 N, longitudes in a band, heights 0..300 m.
 Points Geodetic(double westDegrees, double eastDegrees, unsigned seed) {
   std::mt19937_64 generator(seed);
   std::uniform_real_distribution<double> latitude(49, 54.8), longitude(westDegrees, eastDegrees),
@@ -46,40 +51,28 @@ Points Geodetic(double westDegrees, double eastDegrees, unsigned seed) {
   return p;
 }
 
-const Points& PolandGeodetic() {
-  static const Points points = Geodetic(14.1, 24.1, 1);
-  return points;
-}
-const Points& Zone7Geodetic() {
-  static const Points points = Geodetic(19.6, 22.4, 2);
-  return points;
-}
-const Points& Strip21Geodetic() {
-  static const Points points = Geodetic(18.1, 23.9, 3);
-  return points;
+// The images of a point set under a plane or a three-value operation.
+Points Mapped(const Points& in, PlaneOperation operation) {
+  Points out;
+  for (int i = 0; i < kPoints; ++i) {
+    double u, v;
+    operation(in.a[i], in.b[i], u, v);
+    out.a.push_back(u);
+    out.b.push_back(v);
+  }
+  return out;
 }
 
-// Applies a two-value operation (in1, in2) -> (out1, out2) to every point.
-template <typename Points2, typename Operation>
-void ForEachPoint(const Points2& in1, const Points2& in2, Operation operation) {
-  double out1 = 0, out2 = 0;
+Points Mapped(const Points& in, SpaceOperation operation) {
+  Points out;
   for (int i = 0; i < kPoints; ++i) {
-    operation(in1[i], in2[i], out1, out2);
-    benchmark::DoNotOptimize(out1);
-    benchmark::DoNotOptimize(out2);
+    double u, v, w;
+    operation(in.a[i], in.b[i], in.c[i], u, v, w);
+    out.a.push_back(u);
+    out.b.push_back(v);
+    out.c.push_back(w);
   }
-}
-
-// Plane points: the forward projection of the geodetic points.
-Points Projected(const Points& geodetic, void (*forward)(double, double, double&, double&)) {
-  Points p;
-  for (int i = 0; i < kPoints; ++i) {
-    double x, y;
-    forward(geodetic.a[i], geodetic.b[i], x, y);
-    p.a.push_back(x);
-    p.b.push_back(y);
-  }
-  return p;
+  return out;
 }
 
 void Forward2000(double B, double L, double& x, double& y) {
@@ -88,34 +81,39 @@ void Forward2000(double B, double L, double& x, double& y) {
 void Forward1942(double B, double L, double& x, double& y) {
   zazozo::KrasovskyToGaussKruger(21, B, L, x, y);
 }
+void Inverse1942(double x, double y, double& B, double& L) {
+  zazozo::GaussKrugerToKrasovsky(21, x, y, B, L);
+}
+void ConformalFromStrip21(double x, double y, double& X, double& Y) {
+  zazozo::ConformalPolynomialTransform(X, Y, x - 5790000, y - 4500000);
+}
 
+const Points& Poland() {
+  static const Points points = Geodetic(14.1, 24.1, 1);
+  return points;
+}
+const Points& Zone7() {
+  static const Points points = Geodetic(19.6, 22.4, 2);
+  return points;
+}
+const Points& Strip21() {
+  static const Points points = Geodetic(18.1, 23.9, 3);
+  return points;
+}
 const Points& Plane1992() {
-  static const Points points = Projected(PolandGeodetic(), zazozo::Wgs84To1992);
+  static const Points points = Mapped(Poland(), zazozo::Wgs84To1992);
   return points;
 }
 const Points& Plane2000() {
-  static const Points points = Projected(Zone7Geodetic(), Forward2000);
+  static const Points points = Mapped(Zone7(), Forward2000);
   return points;
 }
 const Points& Plane1942() {
-  static const Points points = Projected(Strip21Geodetic(), Forward1942);
+  static const Points points = Mapped(Strip21(), Forward1942);
   return points;
 }
-
-// Geocentric points: the WGS84 -> 1942 forward operation of the Poland points.
-const Points& Geocentric() {
-  static const Points points = [] {
-    const Points& g = PolandGeodetic();
-    Points p;
-    for (int i = 0; i < kPoints; ++i) {
-      double X, Y, Z;
-      zazozo::Wgs84GeodeticTo1942Geocentric(g.a[i], g.b[i], g.c[i], X, Y, Z);
-      p.a.push_back(X);
-      p.b.push_back(Y);
-      p.c.push_back(Z);
-    }
-    return p;
-  }();
+const Points& Geocentric1942() {
+  static const Points points = Mapped(Poland(), zazozo::Wgs84GeodeticTo1942Geocentric);
   return points;
 }
 
@@ -126,117 +124,63 @@ void PerPoint(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// --- ours ---
-
-void Ours_1992_Forward(benchmark::State& state) {
-  const Points& p = PolandGeodetic();
-  for (auto _ : state) ForEachPoint(p.a, p.b, zazozo::Wgs84To1992);
-  PerPoint(state);
-}
-void Ours_1992_Inverse(benchmark::State& state) {
-  const Points& p = Plane1992();
-  for (auto _ : state) ForEachPoint(p.a, p.b, zazozo::System1992ToWgs84);
-  PerPoint(state);
-}
-void Ours_2000_Forward(benchmark::State& state) {
-  const Points& p = Zone7Geodetic();
-  for (auto _ : state) ForEachPoint(p.a, p.b, Forward2000);
-  PerPoint(state);
-}
-void Ours_2000_Inverse(benchmark::State& state) {
-  const Points& p = Plane2000();
-  for (auto _ : state) ForEachPoint(p.a, p.b, zazozo::System2000ToWgs84);
-  PerPoint(state);
-}
-void Ours_1942_Forward(benchmark::State& state) {
-  const Points& p = Strip21Geodetic();
-  for (auto _ : state) ForEachPoint(p.a, p.b, Forward1942);
-  PerPoint(state);
-}
-void Ours_1942_Inverse(benchmark::State& state) {
-  const Points& p = Plane1942();
+void OursPlane(benchmark::State& state, PointSet points, PlaneOperation operation) {
+  const Points& p = points();
   for (auto _ : state) {
-    ForEachPoint(p.a, p.b, [](double x, double y, double& B, double& L) {
-      zazozo::GaussKrugerToKrasovsky(21, x, y, B, L);
-    });
+    double u = 0, v = 0;
+    for (int i = 0; i < kPoints; ++i) {
+      operation(p.a[i], p.b[i], u, v);
+      benchmark::DoNotOptimize(u);
+      benchmark::DoNotOptimize(v);
+    }
   }
   PerPoint(state);
 }
 
-// Applies a three-value operation to every point.
-template <typename Operation>
-void ForEachPoint3(const Points& p, Operation operation) {
-  double o1 = 0, o2 = 0, o3 = 0;
-  for (int i = 0; i < kPoints; ++i) {
-    operation(p.a[i], p.b[i], p.c[i], o1, o2, o3);
-    benchmark::DoNotOptimize(o1);
-    benchmark::DoNotOptimize(o2);
-    benchmark::DoNotOptimize(o3);
-  }
-}
-
-void Ours_Wgs84To1942Geocentric(benchmark::State& state) {
-  for (auto _ : state) ForEachPoint3(PolandGeodetic(), zazozo::Wgs84GeodeticTo1942Geocentric);
-  PerPoint(state);
-}
-void Ours_KrasovskyToWgs84Geocentric(benchmark::State& state) {
-  for (auto _ : state) ForEachPoint3(PolandGeodetic(), zazozo::KrasovskyGeodeticToWgs84Geocentric);
-  PerPoint(state);
-}
-void Ours_GeocentricToKrasovsky(benchmark::State& state) {
-  for (auto _ : state) ForEachPoint3(Geocentric(), zazozo::GeocentricToKrasovskyGeodetic);
-  PerPoint(state);
-}
-void Ours_GeocentricToWgs84(benchmark::State& state) {
-  for (auto _ : state) ForEachPoint3(Geocentric(), zazozo::GeocentricToWgs84Geodetic);
-  PerPoint(state);
-}
-void Ours_LocalForward(benchmark::State& state) {
-  const Points& p = Plane1942();
-  for (auto _ : state) ForEachPoint(p.a, p.b, zazozo::GaussKrugerToLocal);
-  PerPoint(state);
-}
-void Ours_LocalInverse(benchmark::State& state) {
-  const Points& p = Plane1942();
-  for (auto _ : state) ForEachPoint(p.a, p.b, zazozo::LocalToGaussKruger);
-  PerPoint(state);
-}
-void Ours_ConformalPolynomial(benchmark::State& state) {
-  const Points& p = Plane1942();
+void OursSpace(benchmark::State& state, PointSet points, SpaceOperation operation) {
+  const Points& p = points();
   for (auto _ : state) {
-    ForEachPoint(p.a, p.b, [](double x, double y, double& X, double& Y) {
-      zazozo::ConformalPolynomialTransform(X, Y, x - 5790000, y - 4500000);
-    });
+    double u = 0, v = 0, w = 0;
+    for (int i = 0; i < kPoints; ++i) {
+      operation(p.a[i], p.b[i], p.c[i], u, v, w);
+      benchmark::DoNotOptimize(u);
+      benchmark::DoNotOptimize(v);
+      benchmark::DoNotOptimize(w);
+    }
   }
   PerPoint(state);
 }
 
-// --- PROJ, same points ---
-
-using ProjHandle = std::unique_ptr<PJ, decltype(&proj_destroy)>;
-
-ProjHandle MakeProj(const char* definition) {
-  return ProjHandle(proj_create(PJ_DEFAULT_CTX, definition), &proj_destroy);
-}
+// PROJ's counterpart of one of our operations. Its axis order is
+// longitude/easting first, so our first two coordinates go in swapped for
+// geodetic and plane points; geocentric ones keep their order.
+struct ProjCounterpart {
+  const char* definition;
+  PJ_DIRECTION direction;
+  bool swapFirstTwo;
+  bool withThird;
+};
 
 // proj_trans_generic over copies of the point arrays (it converts in place; the
-// copy costs about 1 ns a point). PROJ's axis order is easting/longitude first.
-void ProjGeneric(benchmark::State& state, const char* definition, PJ_DIRECTION direction,
-                 const std::vector<double>& first, const std::vector<double>& second,
-                 const std::vector<double>* third) {
-  const ProjHandle pj = MakeProj(definition);
+// copy costs about 1 ns a point).
+void Proj(benchmark::State& state, PointSet points, ProjCounterpart counterpart) {
+  const std::unique_ptr<PJ, decltype(&proj_destroy)> pj(
+      proj_create(PJ_DEFAULT_CTX, counterpart.definition), &proj_destroy);
   if (!pj) {
     state.SkipWithError("PROJ definition rejected");
     return;
   }
-  std::vector<double> u(kPoints), v(kPoints), w(kPoints);
+  const Points& p = points();
+  const std::vector<double>& first = counterpart.swapFirstTwo ? p.b : p.a;
+  const std::vector<double>& second = counterpart.swapFirstTwo ? p.a : p.b;
+  std::vector<double> u, v, w;
   for (auto _ : state) {
     u = first;
     v = second;
-    if (third) w = *third;
-    proj_trans_generic(pj.get(), direction, u.data(), sizeof(double), kPoints, v.data(),
-                       sizeof(double), kPoints, third ? w.data() : nullptr, sizeof(double),
-                       third ? kPoints : 0, nullptr, 0, 0);
+    if (counterpart.withThird) w = p.c;
+    proj_trans_generic(pj.get(), counterpart.direction, u.data(), sizeof(double), kPoints, v.data(),
+                       sizeof(double), kPoints, counterpart.withThird ? w.data() : nullptr,
+                       sizeof(double), counterpart.withThird ? kPoints : 0, nullptr, 0, 0);
     benchmark::DoNotOptimize(u.data());
     benchmark::ClobberMemory();
   }
@@ -259,51 +203,44 @@ constexpr char kKrasovskyToWgs84[] =
 constexpr char kCartKrasovsky[] = "+proj=cart +ellps=krass";
 constexpr char kCartWgs84[] = "+proj=cart +ellps=WGS84";
 
-void Proj_1992_Forward(benchmark::State& state) {
-  ProjGeneric(state, k1992, PJ_FWD, PolandGeodetic().b, PolandGeodetic().a, nullptr);
-}
-void Proj_1992_Inverse(benchmark::State& state) {
-  ProjGeneric(state, k1992, PJ_INV, Plane1992().b, Plane1992().a, nullptr);
-}
-void Proj_2000_Forward(benchmark::State& state) {
-  ProjGeneric(state, k2000Zone7, PJ_FWD, Zone7Geodetic().b, Zone7Geodetic().a, nullptr);
-}
-void Proj_2000_Inverse(benchmark::State& state) {
-  ProjGeneric(state, k2000Zone7, PJ_INV, Plane2000().b, Plane2000().a, nullptr);
-}
-void Proj_1942_Forward(benchmark::State& state) {
-  ProjGeneric(state, k1942Strip21, PJ_FWD, Strip21Geodetic().b, Strip21Geodetic().a, nullptr);
-}
-void Proj_1942_Inverse(benchmark::State& state) {
-  ProjGeneric(state, k1942Strip21, PJ_INV, Plane1942().b, Plane1942().a, nullptr);
-}
-void Proj_Wgs84To1942Geocentric(benchmark::State& state) {
-  ProjGeneric(state, kWgs84To1942, PJ_FWD, PolandGeodetic().b, PolandGeodetic().a,
-              &PolandGeodetic().c);
-}
-void Proj_KrasovskyToWgs84Geocentric(benchmark::State& state) {
-  ProjGeneric(state, kKrasovskyToWgs84, PJ_FWD, PolandGeodetic().b, PolandGeodetic().a,
-              &PolandGeodetic().c);
-}
-void Proj_GeocentricToKrasovsky(benchmark::State& state) {
-  ProjGeneric(state, kCartKrasovsky, PJ_INV, Geocentric().a, Geocentric().b, &Geocentric().c);
-}
-void Proj_GeocentricToWgs84(benchmark::State& state) {
-  ProjGeneric(state, kCartWgs84, PJ_INV, Geocentric().a, Geocentric().b, &Geocentric().c);
-}
+// One operation of ours on its points, and PROJ's counterpart (if any).
+struct Case {
+  const char* name;
+  PointSet points;
+  PlaneOperation plane;  // exactly one of plane and space is set
+  SpaceOperation space;
+  const ProjCounterpart* proj;
+};
 
-// Pairs whose ratio is printed: our operation, PROJ's counterpart.
-const char* const kPairs[][2] = {
-    {"Ours_1992_Forward", "Proj_1992_Forward"},
-    {"Ours_1992_Inverse", "Proj_1992_Inverse"},
-    {"Ours_2000_Forward", "Proj_2000_Forward"},
-    {"Ours_2000_Inverse", "Proj_2000_Inverse"},
-    {"Ours_1942_Forward", "Proj_1942_Forward"},
-    {"Ours_1942_Inverse", "Proj_1942_Inverse"},
-    {"Ours_Wgs84To1942Geocentric", "Proj_Wgs84To1942Geocentric"},
-    {"Ours_KrasovskyToWgs84Geocentric", "Proj_KrasovskyToWgs84Geocentric"},
-    {"Ours_GeocentricToKrasovsky", "Proj_GeocentricToKrasovsky"},
-    {"Ours_GeocentricToWgs84", "Proj_GeocentricToWgs84"},
+constexpr ProjCounterpart kProj1992Forward{k1992, PJ_FWD, true, false};
+constexpr ProjCounterpart kProj1992Inverse{k1992, PJ_INV, true, false};
+constexpr ProjCounterpart kProj2000Forward{k2000Zone7, PJ_FWD, true, false};
+constexpr ProjCounterpart kProj2000Inverse{k2000Zone7, PJ_INV, true, false};
+constexpr ProjCounterpart kProj1942Forward{k1942Strip21, PJ_FWD, true, false};
+constexpr ProjCounterpart kProj1942Inverse{k1942Strip21, PJ_INV, true, false};
+constexpr ProjCounterpart kProjWgs84To1942{kWgs84To1942, PJ_FWD, true, true};
+constexpr ProjCounterpart kProjKrasovskyToWgs84{kKrasovskyToWgs84, PJ_FWD, true, true};
+constexpr ProjCounterpart kProjCartKrasovsky{kCartKrasovsky, PJ_INV, false, true};
+constexpr ProjCounterpart kProjCartWgs84{kCartWgs84, PJ_INV, false, true};
+
+const Case kCases[] = {
+    {"1992_Forward", Poland, zazozo::Wgs84To1992, nullptr, &kProj1992Forward},
+    {"1992_Inverse", Plane1992, zazozo::System1992ToWgs84, nullptr, &kProj1992Inverse},
+    {"2000_Forward", Zone7, Forward2000, nullptr, &kProj2000Forward},
+    {"2000_Inverse", Plane2000, zazozo::System2000ToWgs84, nullptr, &kProj2000Inverse},
+    {"1942_Forward", Strip21, Forward1942, nullptr, &kProj1942Forward},
+    {"1942_Inverse", Plane1942, Inverse1942, nullptr, &kProj1942Inverse},
+    {"Wgs84To1942Geocentric", Poland, nullptr, zazozo::Wgs84GeodeticTo1942Geocentric,
+     &kProjWgs84To1942},
+    {"KrasovskyToWgs84Geocentric", Poland, nullptr, zazozo::KrasovskyGeodeticToWgs84Geocentric,
+     &kProjKrasovskyToWgs84},
+    {"GeocentricToKrasovsky", Geocentric1942, nullptr, zazozo::GeocentricToKrasovskyGeodetic,
+     &kProjCartKrasovsky},
+    {"GeocentricToWgs84", Geocentric1942, nullptr, zazozo::GeocentricToWgs84Geodetic,
+     &kProjCartWgs84},
+    {"LocalForward", Plane1942, zazozo::GaussKrugerToLocal, nullptr, nullptr},
+    {"LocalInverse", Plane1942, zazozo::LocalToGaussKruger, nullptr, nullptr},
+    {"ConformalPolynomial", Plane1942, ConformalFromStrip21, nullptr, nullptr},
 };
 
 // Console output as usual, plus the CPU time per iteration of every benchmark
@@ -324,12 +261,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     ConsoleReporter::ReportRuns(runs);
   }
+
   void PrintRatios() const {
     std::printf("\nPer point, ours / PROJ (CPU time):\n");
-    for (const auto& pair : kPairs) {
-      const auto ours = cpuTime_.find(pair[0]), proj = cpuTime_.find(pair[1]);
+    for (const Case& c : kCases) {
+      const auto ours = cpuTime_.find(std::string("Ours_") + c.name);
+      const auto proj = cpuTime_.find(std::string("Proj_") + c.name);
       if (ours == cpuTime_.end() || proj == cpuTime_.end()) continue;
-      std::printf("  %-34s %6.2f\n", pair[0] + 5, ours->second / proj->second);
+      std::printf("  %-34s %6.2f\n", c.name, ours->second / proj->second);
     }
   }
 
@@ -338,33 +277,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::set<std::string> medians_;
 };
 
+void RegisterCases() {
+  for (const Case& c : kCases) {
+    const std::string ours = std::string("Ours_") + c.name;
+    if (c.plane) {
+      benchmark::RegisterBenchmark(ours.c_str(), OursPlane, c.points, c.plane);
+    } else {
+      benchmark::RegisterBenchmark(ours.c_str(), OursSpace, c.points, c.space);
+    }
+    if (c.proj) {
+      benchmark::RegisterBenchmark((std::string("Proj_") + c.name).c_str(), Proj, c.points,
+                                   *c.proj);
+    }
+  }
+}
+
 }  // namespace
 
-BENCHMARK(Ours_1992_Forward);
-BENCHMARK(Proj_1992_Forward);
-BENCHMARK(Ours_1992_Inverse);
-BENCHMARK(Proj_1992_Inverse);
-BENCHMARK(Ours_2000_Forward);
-BENCHMARK(Proj_2000_Forward);
-BENCHMARK(Ours_2000_Inverse);
-BENCHMARK(Proj_2000_Inverse);
-BENCHMARK(Ours_1942_Forward);
-BENCHMARK(Proj_1942_Forward);
-BENCHMARK(Ours_1942_Inverse);
-BENCHMARK(Proj_1942_Inverse);
-BENCHMARK(Ours_Wgs84To1942Geocentric);
-BENCHMARK(Proj_Wgs84To1942Geocentric);
-BENCHMARK(Ours_KrasovskyToWgs84Geocentric);
-BENCHMARK(Proj_KrasovskyToWgs84Geocentric);
-BENCHMARK(Ours_GeocentricToKrasovsky);
-BENCHMARK(Proj_GeocentricToKrasovsky);
-BENCHMARK(Ours_GeocentricToWgs84);
-BENCHMARK(Proj_GeocentricToWgs84);
-BENCHMARK(Ours_LocalForward);
-BENCHMARK(Ours_LocalInverse);
-BENCHMARK(Ours_ConformalPolynomial);
-
 int main(int argc, char** argv) {
+  RegisterCases();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
