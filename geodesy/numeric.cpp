@@ -110,17 +110,6 @@ long double QuadrantArcTan(long double Y, long double X) {
   return std::atan(Y / X) + kPi;
 }
 
-MultipleAngles MultipleAnglesFrom(long double sin2, long double cos2) {
-  MultipleAngles m{};
-  m.sin[0] = sin2;
-  m.cos[0] = cos2;
-  for (int i = 1; i < kMultipleAngleTerms; ++i) {
-    m.sin[i] = m.sin[i - 1] * cos2 + m.cos[i - 1] * sin2;
-    m.cos[i] = m.cos[i - 1] * cos2 - m.sin[i - 1] * sin2;
-  }
-  return m;
-}
-
 MultipleAngles MultipleAnglesOf(long double twoTheta) {
   long double sine, cosine;
   SinCos(twoTheta, sine, cosine);

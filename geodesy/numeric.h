@@ -41,7 +41,16 @@ struct MultipleAngles {
 
 // From sin(2*theta) and cos(2*theta), by the angle-addition recurrence (exact
 // to extended precision for the four terms).
-MultipleAngles MultipleAnglesFrom(long double sin2, long double cos2);
+inline MultipleAngles MultipleAnglesFrom(long double sin2, long double cos2) {
+  MultipleAngles m{};
+  m.sin[0] = sin2;
+  m.cos[0] = cos2;
+  for (int i = 1; i < kMultipleAngleTerms; ++i) {
+    m.sin[i] = m.sin[i - 1] * cos2 + m.cos[i - 1] * sin2;
+    m.cos[i] = m.cos[i - 1] * cos2 - m.sin[i - 1] * sin2;
+  }
+  return m;
+}
 
 // From sin(theta) and cos(theta), by the double-angle formulas, then the recurrence.
 inline MultipleAngles MultipleAnglesOfDouble(long double sine, long double cosine) {
