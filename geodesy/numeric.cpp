@@ -27,8 +27,9 @@ constexpr long double kHalfPiHigh = 1.570796326734125614166259765625L;
 constexpr long double kHalfPiLow = 6.077100506506192601475144209858469968755e-11L;
 // 2/pi, to find the nearest multiple of pi/2.
 constexpr long double kTwoOverPi = 0.636619772367581343075535053490057448138L;
-// Largest argument that SinCos reduces itself.
-constexpr long double kLargestReducedArgument = 1e5L;
+// Largest argument that SinCos reduces itself; k * (high + low) then stays within
+// 1e-23 of k * pi/2.
+constexpr long double kLargestReducedArgument = 1e7L;
 }  // namespace
 
 void SinCos(long double x, long double& sine, long double& cosine) {

@@ -25,7 +25,7 @@ inline double DegreesPerRadian() {
 long double HyperbolicFromExp(long double X, double Factor);
 
 // Sine and cosine of x (radians) in extended precision, the values of the
-// standard functions to within their rounding. Arguments up to 1e5 are reduced
+// standard functions to within their rounding. Arguments up to 1e7 are reduced
 // to [-pi/4, pi/4] here (the run-time library reduces every argument beyond
 // pi/4 by its slow general method); larger ones go to the library.
 void SinCos(long double x, long double& sine, long double& cosine);

@@ -131,7 +131,7 @@ TEST(Tangent, RoundedToDouble) {
   EXPECT_NEAR(Tangent(0.5), std::tan(0.5), 1.2e-16);  // one rounding to double: within an ulp
 }
 
-// SinCos reduces arguments itself up to 1e5 and leaves larger ones to the
+// SinCos reduces arguments itself up to 1e7 and leaves larger ones to the
 // library: both ways it must agree with the library's sine and cosine.
 TEST(SinCos, AgreesWithTheLibraryOnEveryRange) {
   std::mt19937_64 generator(8);
@@ -144,6 +144,7 @@ TEST(SinCos, AgreesWithTheLibraryOnEveryRange) {
       {"property: latitudes and doubled angles", -4, 4},
       {"property: several turns", -200, 200},
       {"property: the first foot-point latitude 520000 and its multiples", 5e5L, 5e6L},
+      {"property: beyond 1e7, left to the library", 1e8L, 1e9L},
   };
   for (const Range& range : ranges) {
     SCOPED_TRACE(range.source);
