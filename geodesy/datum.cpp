@@ -63,31 +63,38 @@ constexpr int kFootpointIterationLimit = 900000;
 // Argument whose arctangent is the quarter turn T of the longitude quadrant rule.
 constexpr long double kQuarterTurnTangent = 37037037.0L;
 
+// A point or direction in geocentric space, metres. The foot-point iteration
+// carries its vectors in extended precision; the geocentric coordinates that
+// the conversions hand on are doubles.
 struct Vector {
-  double x, y, z;
+  long double x, y, z;
 };
 
 Vector Subtract(const Vector& p, const Vector& q) {
-  return {static_cast<double>(static_cast<long double>(p.x) - q.x),
-          static_cast<double>(static_cast<long double>(p.y) - q.y),
-          static_cast<double>(static_cast<long double>(p.z) - q.z)};
+  return {p.x - q.x, p.y - q.y, p.z - q.z};
 }
 
 Vector Scale(const Vector& p, long double factor) {
-  return {static_cast<double>(p.x * factor), static_cast<double>(p.y * factor),
-          static_cast<double>(p.z * factor)};
+  return {p.x * factor, p.y * factor, p.z * factor};
+}
+
+Vector Divide(const Vector& p, long double divisor) {
+  return {p.x / divisor, p.y / divisor, p.z / divisor};
+}
+
+Vector RoundedToDouble(const Vector& p) {
+  return {static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z)};
 }
 
 long double Length(const Vector& p) {
-  const long double x = p.x, y = p.y, z = p.z;
-  return std::sqrt(x * x + y * y + z * z);
+  return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
 }
 
 // (Vx/a)^2 + (Vy/a)^2 + (Vz/b)^2: 1 on the ellipsoid, below 1 inside it.
 long double EllipsoidMeasure(const Vector& v, double a, double b) {
-  const long double x = v.x / static_cast<long double>(a);
-  const long double y = v.y / static_cast<long double>(a);
-  const long double z = v.z / static_cast<long double>(b);
+  const long double x = v.x / a;
+  const long double y = v.y / a;
+  const long double z = v.z / b;
   return x * x + y * y + z * z;
 }
 
@@ -99,8 +106,8 @@ Vector GeodeticToGeocentric(double a, double e2, double B, double L, double H) {
   SinCos(L, sinL, cosL);
   const double N = static_cast<double>(a / std::sqrt(1 - e2 * sinB * sinB));
   const long double NH = static_cast<long double>(N) + H;
-  return {static_cast<double>(NH * cosB * cosL), static_cast<double>(NH * cosB * sinL),
-          static_cast<double>(((1 - static_cast<long double>(e2)) * N + H) * sinB)};
+  return RoundedToDouble(
+      {NH * cosB * cosL, NH * cosB * sinL, ((1 - static_cast<long double>(e2)) * N + H) * sinB});
 }
 
 // Seven-parameter shift, coordinate-frame rotation convention; the scale factor
@@ -112,9 +119,8 @@ Vector HelmertShift(const HelmertParameters& p, const Vector& v) {
   const double rz = static_cast<double>(p.RzDegrees / rho);
   const long double m = 1 + static_cast<long double>(p.ScaleDifference);
   const long double x = v.x, y = v.y, z = v.z;
-  return {static_cast<double>(m * x + p.tx + rz * y - ry * z),
-          static_cast<double>(m * y + p.ty - rz * x + rx * z),
-          static_cast<double>(m * z + p.tz + ry * x - rx * y)};
+  return RoundedToDouble({m * x + p.tx + rz * y - ry * z, m * y + p.ty - rz * x + rx * z,
+                          m * z + p.tz + ry * x - rx * y});
 }
 
 // Longitude and latitude of a point C on (or near) the ellipsoid, by the
@@ -126,14 +132,14 @@ void LatitudeLongitudeOf(const Vector& C, double e2, double& B, double& L) {
   const long double oneMinusE2 = 1 - static_cast<long double>(e2);
   if (C.x == 0) {
     L = static_cast<double>(C.y > 0 ? T : C.y < 0 ? 3 * T : 0);
-    const long double p = std::fabs(static_cast<long double>(C.y));
+    const long double p = std::fabs(C.y);
     // Limit of the general formula: arctan(Cz / ((1 - e2) p)), +-pi/2 on the axis.
     B = static_cast<double>(p > 0     ? std::atan(C.z / (oneMinusE2 * p))
                             : C.z < 0 ? -kHalfPi
                                       : kHalfPi);
     return;
   }
-  const long double L0 = std::atan(static_cast<long double>(C.y) / C.x);
+  const long double L0 = std::atan(C.y / C.x);
   long double longitude = L0;
   if (C.x < 0) {
     longitude = L0 + 2 * T;
@@ -149,8 +155,9 @@ void LatitudeLongitudeOf(const Vector& C, double e2, double& B, double& L) {
 // does not converge (far above the ellipsoid, ~10 000 km).
 bool GeocentricToGeodetic(double a, double f, double X, double Y, double Z, double& B, double& L,
                           double& H) {
-  const double e2 = static_cast<double>(2 * static_cast<long double>(f) - f * f);
-  const double b = static_cast<double>((1 - static_cast<long double>(f)) * a);
+  const long double flattening = f;
+  const double e2 = static_cast<double>(2 * flattening - flattening * flattening);
+  const double b = static_cast<double>((1 - flattening) * a);
   const double k = static_cast<double>(static_cast<long double>(a) / b);
   const Vector P = {X, Y, Z};
   long double G = EllipsoidMeasure(P, a, b);
@@ -170,14 +177,12 @@ bool GeocentricToGeodetic(double a, double f, double X, double Y, double Z, doub
   long double h = 0;
   int count = 0;
   while (true) {
-    C = Scale(Q, 1 / std::sqrt(G));
+    C = Divide(Q, std::sqrt(G));
     if (d <= kFootpointTolerance) break;
     if (++count > kFootpointIterationLimit) return false;
     const Vector D = Subtract(P, C);
     h = Length(D);
-    const Vector g = {static_cast<double>(C.x / static_cast<long double>(a)),
-                      static_cast<double>(C.y / static_cast<long double>(a)),
-                      static_cast<double>(k * (C.z / static_cast<long double>(b)))};
+    const Vector g = {C.x / a, C.y / a, k * C.z / b};
     const Vector v = Scale(g, side * h / Length(g));
     G = EllipsoidMeasure(C, a, b);
     Q = Subtract(P, v);
@@ -196,9 +201,9 @@ void GeocentricToGeodeticOrReport(double a, double f, double X, double Y, double
 }
 
 void Assign(const Vector& v, double& X, double& Y, double& Z) {
-  X = v.x;
-  Y = v.y;
-  Z = v.z;
+  X = static_cast<double>(v.x);
+  Y = static_cast<double>(v.y);
+  Z = static_cast<double>(v.z);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
 
 #include "geodesy/tests/recorded_messages.h"
 #include "geodesy/zazozo.h"
@@ -73,6 +74,95 @@ TEST(DatumShift, PointOnTheKrasovskyEllipsoidComesBackUnchanged) {
   EXPECT_NEAR(H, 0, 1e-6);                        // worked: below 0.001 mm
   EXPECT_NEAR(B / kRadiansPerDegree, 52, 1e-11);  // worked
   EXPECT_NEAR(L / kRadiansPerDegree, 21, 1e-11);  // worked
+}
+
+// The foot-point iteration written out step by step, everything in extended
+// precision but e2 and b (doubles, as the ellipsoid constants are held), for
+// points above the ellipsoid with X > 0 and Y >= 0.
+struct StepByStep {
+  double B, L, H;
+  int iterations;
+};
+
+StepByStep FootPointStepByStep(double a, double f, double X, double Y, double Z) {
+  using Ld = long double;
+  const Ld fl = f;
+  const double e2 = static_cast<double>(2 * fl - fl * fl);
+  const double b = static_cast<double>((1 - fl) * a);
+  const double k = static_cast<double>(static_cast<Ld>(a) / b);
+  const auto S = [&](Ld x, Ld y, Ld z) {
+    return (x / a) * (x / a) + (y / a) * (y / a) + (z / b) * (z / b);
+  };
+  Ld Qx = X, Qy = Y, Qz = Z, G = S(X, Y, Z), d = a, h = 0;
+  Ld Cx, Cy, Cz;
+  int count = 0;
+  while (true) {
+    Cx = Qx / std::sqrt(G), Cy = Qy / std::sqrt(G), Cz = Qz / std::sqrt(G);
+    if (d <= 0.01) break;
+    ++count;
+    const Ld Dx = X - Cx, Dy = Y - Cy, Dz = Z - Cz;
+    h = std::sqrt(Dx * Dx + Dy * Dy + Dz * Dz);
+    const Ld gx = Cx / a, gy = Cy / a, gz = k * Cz / b;
+    const Ld scale = h / std::sqrt(gx * gx + gy * gy + gz * gz);
+    const Ld vx = scale * gx, vy = scale * gy, vz = scale * gz;
+    G = S(Cx, Cy, Cz);
+    Qx = X - vx, Qy = Y - vy, Qz = Z - vz;
+    d = std::sqrt((Dx - vx) * (Dx - vx) + (Dy - vy) * (Dy - vy) + (Dz - vz) * (Dz - vz));
+  }
+  const Ld L0 = std::atan(Cy / Cx);
+  return {static_cast<double>(
+              std::atan(std::cos(L0) * Cz / ((1 - static_cast<Ld>(e2)) * std::fabs(Cx)))),
+          static_cast<double>(L0), static_cast<double>(h), count};
+}
+
+// Regression: the iteration carried its vectors as doubles, divided by the
+// square root of G as a multiplication by its reciprocal and formed k Cz / b as
+// k (Cz / b); its results differed from the steps in the last bits at most
+// points. Source: the steps of the loop; the results must match bit for bit.
+TEST(DatumShift, FootPointIterationFollowsItsStepsExactly) {
+  struct Ellipsoid {
+    const char* name;
+    double a, f;
+    void (*convert)(double, double, double, double&, double&, double&);
+  };
+  const Ellipsoid ellipsoids[] = {
+      {"Krasovsky", kKrasovskyA, kKrasovskyF, GeocentricToKrasovskyGeodetic},
+      {"WGS84", 6378137, 0.003352810664331551, GeocentricToWgs84Geodetic},
+  };
+  std::mt19937_64 random(20261215);
+  std::uniform_real_distribution<double> latitude(45, 58), longitude(10, 30), height(0, 12000);
+  for (const Ellipsoid& e : ellipsoids) {
+    SCOPED_TRACE(e.name);
+    for (int i = 0; i < 2000; ++i) {
+      const Geocentric p = FromGeodetic(e.a, e.f, latitude(random) * kRadiansPerDegree,
+                                        longitude(random) * kRadiansPerDegree, height(random));
+      const StepByStep expected = FootPointStepByStep(e.a, e.f, p.X, p.Y, p.Z);
+      double B, L, H;
+      e.convert(p.X, p.Y, p.Z, B, L, H);
+      ASSERT_EQ(B, expected.B) << p.X << " " << p.Y << " " << p.Z;
+      ASSERT_EQ(L, expected.L) << p.X << " " << p.Y << " " << p.Z;
+      ASSERT_EQ(H, expected.H) << p.X << " " << p.Y << " " << p.Z;
+    }
+  }
+}
+
+// The step-by-step reference above gives the worked iteration counts near
+// 52 N (1 on the ellipsoid, 2 from about 10 m to 1 km, 3 at 5 and 10 km, 20 at
+// 3000 km, 60 at 5000 km), so the exact comparison rests on a faithful loop.
+TEST(DatumShift, StepByStepReferenceGivesTheWorkedIterationCounts) {
+  struct Case {
+    double height;
+    int iterations;
+  };
+  const Case cases[] = {{0, 1},    {10, 2},    {150, 2},     {1000, 2},
+                        {5000, 3}, {10000, 3}, {3000e3, 20}, {5000e3, 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    const Geocentric p = FromGeodetic(kKrasovskyA, kKrasovskyF, 52 * kRadiansPerDegree,
+                                      21 * kRadiansPerDegree, c.height);
+    EXPECT_EQ(FootPointStepByStep(kKrasovskyA, kKrasovskyF, p.X, p.Y, p.Z).iterations,
+              c.iterations);
+  }
 }
 
 struct QuadrantCase {
