@@ -129,6 +129,64 @@ TEST(SheetBoundsFromDesignation1965, FailureAfterALevelKeepsThatLevel) {
   EXPECT_EQ(b, (Bounds{5965000, 3504000, 5970000, 3512000}));
 }
 
+// What a decoding that returns false or raises the conversion error leaves in
+// the outputs: nothing until the zone is known; then Xmax and Ymin from the
+// zone's grid origin, moved by the row and the column digit as each is read;
+// after that the sheet of the last level read completely. Bounds of the
+// levels from the worked example 343.441.254.2.
+struct LeftBehindCase {
+  const char* designation;
+  const char* error;  // what the conversion error names; nullptr where false is returned
+  Bounds outputs;
+};
+
+constexpr double kNone = sheet_test::kUntouched;
+constexpr Bounds k343{5960000, 3456000, 6000000, 3520000};
+constexpr Bounds k343_4{5960000, 3488000, 5980000, 3520000};
+constexpr Bounds k343_441{5965000, 3504000, 5970000, 3512000};
+constexpr Bounds k343_441_25{5965000, 3510400, 5966000, 3512000};
+constexpr Bounds k343_441_254{5965000, 3511200, 5965500, 3512000};
+constexpr Bounds k343_441_254_2{5965250, 3511600, 5965500, 3512000};
+
+const LeftBehindCase kLeftBehind[] = {
+    {"", nullptr, {kNone, kNone, kNone, kNone}},
+    {"643", nullptr, {kNone, kNone, kNone, kNone}},
+    {".43", ".", {kNone, kNone, kNone, kNone}},
+    // Zone 3's origin (6160000, 3264000), then row 4 moves Xmax 160000 south.
+    {"3", "", {kNone, 3264000, 6160000, kNone}},
+    {"3.4", ".", {kNone, 3264000, 6160000, kNone}},
+    {"34", "", {kNone, 3264000, 6000000, kNone}},
+    {"34.", ".", {kNone, 3264000, 6000000, kNone}},
+    {"3434", nullptr, k343},
+    {"343.", "", k343},
+    {"343.5", nullptr, k343},
+    {"343.4.", ".", k343_4},
+    {"343.45", nullptr, k343_4},
+    {"343.441254", nullptr, k343_441},
+    {"343.441..", ".", k343_441},
+    {"343.441.5", nullptr, k343_441},
+    {"343.441.2.", "2.", k343_441},
+    {"343.441.00", nullptr, k343_441},
+    {"343.441.25.4", ".", k343_441_25},
+    {"343.441.255", nullptr, k343_441_25},
+    {"343.441.2543", nullptr, k343_441_254},
+    {"343.441.254.", "", k343_441_254},
+    {"343.441.254.5", nullptr, k343_441_254},
+    {"343.441.254.21", nullptr, k343_441_254_2},
+    {"343.441.254.2.", nullptr, k343_441_254_2},
+};
+
+TEST(SheetBoundsFromDesignation1965, FailureLeavesWhatWasWrittenBeforeIt) {
+  for (const LeftBehindCase& c : kLeftBehind) {
+    const sheet_test::Decoded decoded = Decode(3, c.designation);
+    EXPECT_FALSE(decoded.bounds.has_value()) << c.designation;
+    EXPECT_EQ(decoded.error,
+              c.error ? std::optional<std::string>(IntegerErrorText(c.error)) : std::nullopt)
+        << c.designation;
+    EXPECT_EQ(decoded.outputs, c.outputs) << c.designation;
+  }
+}
+
 struct EncodeCase {
   std::int32_t zone;
   std::int32_t scale;

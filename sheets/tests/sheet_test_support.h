@@ -28,23 +28,28 @@ inline std::ostream& operator<<(std::ostream& out, const Bounds& b) {
              << b.Ymax << "}";
 }
 
+// The value every output holds before a decoding; no sheet has it.
+inline constexpr double kUntouched = -1;
+
 // What a decoding came to: the bounds on success, nothing on false, or the
-// text of the conversion error it raised.
+// text of the conversion error it raised; and in every case the four outputs
+// as the decoding left them (kUntouched where it wrote nothing).
 struct Decoded {
   std::optional<Bounds> bounds;
   std::optional<std::string> error;
+  Bounds outputs{};
 };
 
-// Decodes through the dispatcher; the outputs start at a value no sheet has.
+// Decodes through the dispatcher; the outputs start at kUntouched.
 inline Decoded Decode(uklad65::SheetSystem system, const std::string& designation) {
-  Bounds b{-1, -1, -1, -1};
+  Bounds b{kUntouched, kUntouched, kUntouched, kUntouched};
   try {
     if (uklad65::SheetBoundsFromDesignation(system, designation, b.Xmin, b.Ymin, b.Xmax, b.Ymax)) {
-      return {b, std::nullopt};
+      return {b, std::nullopt, b};
     }
-    return {std::nullopt, std::nullopt};
+    return {std::nullopt, std::nullopt, b};
   } catch (const platform::ConvertError& error) {
-    return {std::nullopt, std::string(error.what())};
+    return {std::nullopt, std::string(error.what()), b};
   }
 }
 
