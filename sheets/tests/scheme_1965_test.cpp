@@ -134,12 +134,6 @@ TEST(SheetBoundsFromDesignation1965, FailureAfterALevelKeepsThatLevel) {
 // zone's grid origin, moved by the row and the column digit as each is read;
 // after that the sheet of the last level read completely. Bounds of the
 // levels from the worked example 343.441.254.2.
-struct LeftBehindCase {
-  const char* designation;
-  const char* error;  // what the conversion error names; nullptr where false is returned
-  Bounds outputs;
-};
-
 constexpr double kNone = sheet_test::kUntouched;
 constexpr Bounds k343{5960000, 3456000, 6000000, 3520000};
 constexpr Bounds k343_4{5960000, 3488000, 5980000, 3520000};
@@ -148,7 +142,7 @@ constexpr Bounds k343_441_25{5965000, 3510400, 5966000, 3512000};
 constexpr Bounds k343_441_254{5965000, 3511200, 5965500, 3512000};
 constexpr Bounds k343_441_254_2{5965250, 3511600, 5965500, 3512000};
 
-const LeftBehindCase kLeftBehind[] = {
+const sheet_test::LeftBehindCase kLeftBehind[] = {
     {"", nullptr, {kNone, kNone, kNone, kNone}},
     {"643", nullptr, {kNone, kNone, kNone, kNone}},
     {".43", ".", {kNone, kNone, kNone, kNone}},
@@ -177,14 +171,7 @@ const LeftBehindCase kLeftBehind[] = {
 };
 
 TEST(SheetBoundsFromDesignation1965, FailureLeavesWhatWasWrittenBeforeIt) {
-  for (const LeftBehindCase& c : kLeftBehind) {
-    const sheet_test::Decoded decoded = Decode(3, c.designation);
-    EXPECT_FALSE(decoded.bounds.has_value()) << c.designation;
-    EXPECT_EQ(decoded.error,
-              c.error ? std::optional<std::string>(IntegerErrorText(c.error)) : std::nullopt)
-        << c.designation;
-    EXPECT_EQ(decoded.outputs, c.outputs) << c.designation;
-  }
+  for (const sheet_test::LeftBehindCase& c : kLeftBehind) sheet_test::ExpectLeftBehind(3, c);
 }
 
 struct EncodeCase {

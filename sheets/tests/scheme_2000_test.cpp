@@ -112,12 +112,6 @@ TEST(SheetBoundsFromDesignation2000, FailureAfterTheUpperLevelKeepsItsBounds) {
 // the outputs: nothing before the row and the column are both read; after
 // that the sheet of the last level read completely. Bounds of the levels from
 // the worked example 7.209.22.23.3.2.
-struct LeftBehindCase {
-  const char* designation;
-  const char* error;  // what the conversion error names; nullptr where false is returned
-  Bounds outputs;
-};
-
 constexpr double kNone = sheet_test::kUntouched;
 constexpr Bounds kNothing{kNone, kNone, kNone, kNone};
 constexpr Bounds k7_209_22{5965000, 7508000, 5970000, 7516000};
@@ -125,7 +119,7 @@ constexpr Bounds k7_209_22_23{5965000, 7511200, 5966000, 7512800};
 constexpr Bounds k7_209_22_23_3{5965000, 7511200, 5965500, 7512000};
 constexpr Bounds k7_209_22_23_3_2{5965250, 7511600, 5965500, 7512000};
 
-const LeftBehindCase kLeftBehind[] = {
+const sheet_test::LeftBehindCase kLeftBehind[] = {
     {".7.209.22", ".", kNothing},
     {"4.209.22", nullptr, kNothing},
     {"7.209", nullptr, kNothing},
@@ -146,14 +140,7 @@ const LeftBehindCase kLeftBehind[] = {
 };
 
 TEST(SheetBoundsFromDesignation2000, FailureLeavesWhatWasWrittenBeforeIt) {
-  for (const LeftBehindCase& c : kLeftBehind) {
-    const sheet_test::Decoded decoded = Decode(7, c.designation);
-    EXPECT_FALSE(decoded.bounds.has_value()) << c.designation;
-    EXPECT_EQ(decoded.error,
-              c.error ? std::optional<std::string>(IntegerErrorText(c.error)) : std::nullopt)
-        << c.designation;
-    EXPECT_EQ(decoded.outputs, c.outputs) << c.designation;
-  }
+  for (const sheet_test::LeftBehindCase& c : kLeftBehind) sheet_test::ExpectLeftBehind(7, c);
 }
 
 struct EncodeCase {

@@ -58,4 +58,22 @@ inline std::string IntegerErrorText(const std::string& read) {
   return "'" + read + "' is not a valid integer value";
 }
 
+// A text on which a decoding does not succeed: it returns false (error is
+// nullptr) or raises the conversion error naming `error`; and the outputs as it
+// leaves them.
+struct LeftBehindCase {
+  const char* designation;
+  const char* error;
+  Bounds outputs;
+};
+
+inline void ExpectLeftBehind(uklad65::SheetSystem system, const LeftBehindCase& c) {
+  SCOPED_TRACE(testing::Message() << "system " << system << " text '" << c.designation << "'");
+  const Decoded decoded = Decode(system, c.designation);
+  EXPECT_FALSE(decoded.bounds.has_value());
+  EXPECT_EQ(decoded.error,
+            c.error ? std::optional<std::string>(IntegerErrorText(c.error)) : std::nullopt);
+  EXPECT_EQ(decoded.outputs, c.outputs);
+}
+
 }  // namespace sheet_test
