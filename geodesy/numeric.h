@@ -24,11 +24,26 @@ inline double DegreesPerRadian() {
 // E + Factor / E with E = e^X / 2: Cosh for Factor 0.25, Sinh for Factor -0.25.
 long double HyperbolicFromExp(long double X, double Factor);
 
-// Sine and cosine of x (radians) in extended precision, the values of the
-// standard functions to within their rounding. Arguments up to 1e7 are reduced
-// to [-pi/4, pi/4] here (the run-time library reduces every argument beyond
-// pi/4 by its slow general method); larger ones go to the library.
+// The elementary functions below give the values of the standard functions in
+// extended precision to within a unit or two of its last place, at a fraction
+// of the cost of the run-time library's (whose sine and cosine reduce every
+// argument beyond pi/4 by a slow general method, and whose arctangent,
+// logarithm and exponential are x87 instructions of 30-65 ns): each reduces
+// its argument to within 1/128 of a node of a table formed once from the
+// library's own values, and sums a short series there. Arguments outside the
+// tables go to the library.
+
+// Sine and cosine of x (radians); |x| up to 1e7 is reduced here.
 void SinCos(long double x, long double& sine, long double& cosine);
+
+// arctan(y / x) for x > 0, without rounding the quotient first.
+long double ArcTanOfRatio(long double y, long double x);
+
+// artanh x = ln((1 + x) / (1 - x)) / 2.
+long double ArcTanh(long double x);
+
+// e^x.
+long double Exp(long double x);
 
 // Number of multiple angles 2*theta, 4*theta, ... that the series of the projections use.
 inline constexpr int kMultipleAngleTerms = 4;

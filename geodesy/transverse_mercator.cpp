@@ -11,24 +11,26 @@
 // Within Poland the series agree with the exact projection to well under
 // 0.1 mm, and forward then inverse closes to 0.002 mm.
 //
-// Speed: the extended-precision elementary functions (x87) cost 20-80 ns each
-// and are nearly all of the time, so calls are saved where an identity gives
-// the same value to extended precision, which moves no result by more than its
-// rounding to double:
-//   - the multiple-angle sines and cosines and the hyperbolic functions of
-//     2i*xi and 2i*eta by recurrence from those of the single angle;
-//   - tangents, cosines and double angles of angles that were just formed by an
-//     arctangent, from the arctangent's argument (chi = 2 arctan w - pi/2 has
-//     tan chi = (w^2 - 1)/2w, cos chi = 2w/(1 + w^2); xi = angle of (cos l,
-//     tan chi); ...);
+// Speed: the run-time library's extended-precision elementary functions (x87)
+// cost 30-80 ns each and were nearly all of the time, so calls are saved where
+// an identity gives the same value to extended precision, which moves no result
+// by more than its rounding to double:
+//   - sine, cosine, arctangent, area tangent and exponential are the library's
+//     own (numeric.h), a table node and a short series each;
+//   - the terms of the series, below 1e-3 of the coordinates they correct, are
+//     formed in double precision, multiple angles and hyperbolic functions by
+//     recurrence from those of the single angle;
+//   - tangents and cosines of angles just formed by an arctangent come from the
+//     arctangent's argument (chi = 2 arctan w - pi/2 has tan chi = (w^2 - 1)/2w,
+//     cos chi = 2w/(1 + w^2)), and an arctangent that waits for a rounding to
+//     double is taken before it and moved by it to first order;
 //   - the power ((1 - e sin B)/(1 + e sin B))^(e/2) of the conformal latitude
-//     and e^eta of the inverse by short series, their arguments being small;
-//   - sines and cosines reduced to [-pi/4, pi/4] by SinCos;
+//     by short series, its argument being small; the inverse takes the functions
+//     of xi0/A and eta0/A once and moves them by the small sums of its series;
 //   - where the algorithm rounds an angle to double before a function of it
 //     (Tangent of a double, 2i*(A*xi)/A), the function of the rounded angle is
 //     the function of the exact one moved by the rounding d to first order
 //     (d < 1e-15, so the second-order term is below extended precision).
-#include <array>
 #include <cmath>
 
 #include "geodesy/ellipsoids.h"
@@ -71,10 +73,11 @@ constexpr char kOutsideArea1992Message[] = "wspolrzedne z poza obszaru odwzorowa
 
 // Rectifying radius and series coefficients, formed once from the third flattening.
 struct KrugerSeries {
-  long double A;                    // rectifying radius, metres
-  long double alpha[kSeriesTerms];  // forward series
-  long double beta[kSeriesTerms];   // inverse series, signed so that the inverse is a sum
-  long double delta[kSeriesTerms];  // conformal to geodetic latitude
+  long double A;               // rectifying radius, metres
+  long double inverseA;        // 1/A
+  double alpha[kSeriesTerms];  // forward series
+  double beta[kSeriesTerms];   // inverse series, signed so that the inverse is a sum
+  double delta[kSeriesTerms];  // conformal to geodetic latitude
 };
 
 KrugerSeries MakeKrugerSeries() {
@@ -83,6 +86,7 @@ KrugerSeries MakeKrugerSeries() {
   const long double n2 = n * n, n3 = n2 * n, n4 = n3 * n, n6 = n4 * n2, n8 = n4 * n4;
   KrugerSeries s{};
   s.A = a / (1 + n) * (1 + n2 / 4 + n4 / 64 + n6 / 256 + 25 * n8 / 16384);
+  s.inverseA = 1 / s.A;
   s.alpha[0] = n / 2 - 2 * n2 / 3 + 5 * n3 / 16 + 41 * n4 / 180;
   s.alpha[1] = 13 * n2 / 48 - 3 * n3 / 5 + 557 * n4 / 1440;
   s.alpha[2] = 61 * n3 / 240 - 103 * n4 / 140;
@@ -103,67 +107,83 @@ const KrugerSeries& Series() {
   return series;
 }
 
-// Multiple angles of 2*theta + d, from sin and cos of 2*theta and a shift d
-// below 1e-15 (first order is exact to extended precision).
-MultipleAngles MultipleAnglesShifted(long double sin2, long double cos2, long double d) {
-  return MultipleAnglesFrom(sin2 + cos2 * d, cos2 - sin2 * d);
-}
+// The terms of the series are below 1e-3 of the coordinate they correct, so
+// they are formed and summed in double precision: their rounding, 1e-16 of a
+// term, is below 1e-19 of the coordinate, beneath the rounding of extended
+// precision. Only the leading quantities (xi, eta, chi and what they come from)
+// are carried in extended precision.
 
-// cosh(2i*eta) and sinh(2i*eta), i = 1..4, each as E + (+-0.25)/E with
-// E = e^(2i*eta)/2 (the form of Cosh and Sinh), the exponentials and their
-// inverses by powers (0.25/E = 0.5 e^(-2i*eta)).
-struct MultipleHyperbolics {
-  long double cosh[kSeriesTerms];
-  long double sinh[kSeriesTerms];
+// sin(2i*theta), cos(2i*theta) (or cosh, sinh of 2i*eta), i = 1..kSeriesTerms.
+struct Multiples {
+  double sin[kSeriesTerms];
+  double cos[kSeriesTerms];
 };
 
-// From e^(2*eta) itself.
-MultipleHyperbolics MultipleHyperbolicsFromExp(long double e1) {
-  MultipleHyperbolics m{};
-  const long double inverse1 = 1 / e1;
-  long double ei = 1, inverse = 1;
-  for (int i = 0; i < kSeriesTerms; ++i) {
-    ei *= e1;
-    inverse *= inverse1;
-    const long double E = ei / 2;
-    m.cosh[i] = E + 0.5L * inverse;
-    m.sinh[i] = E + -0.5L * inverse;
+// From sin(2*theta) and cos(2*theta), by the angle-addition recurrence.
+Multiples MultipleAnglesFrom(double sin2, double cos2) {
+  Multiples m{};
+  m.sin[0] = sin2;
+  m.cos[0] = cos2;
+  for (int i = 1; i < kSeriesTerms; ++i) {
+    m.sin[i] = m.sin[i - 1] * cos2 + m.cos[i - 1] * sin2;
+    m.cos[i] = m.cos[i - 1] * cos2 - m.sin[i - 1] * sin2;
   }
   return m;
 }
 
-// 1/k for k = 0..kSeriesTableSize-1 (entry 0 unused), to extended precision.
-constexpr int kSeriesTableSize = 24;
-constexpr auto kReciprocals = [] {
-  std::array<long double, kSeriesTableSize> r{};
-  for (int k = 1; k < kSeriesTableSize; ++k) r[k] = 1.0L / k;
-  return r;
-}();
-
-// e^y for |y| <= kSmallExponentLimit by its Taylor series, to extended precision.
-constexpr long double kSmallExponentLimit = 0.01L;
-// Terms of that series after the 1: 0.01^10 / 10! is below 1e-26.
-constexpr int kSmallExponentTerms = 10;
-
-long double SmallExp(long double y) {
-  long double sum = 1;
-  for (int k = kSmallExponentTerms; k >= 1; --k) sum = 1 + y * kReciprocals[k] * sum;
-  return sum;
+// Of 2*theta + d, i.e. of 2i*theta + i*d, for a shift d below 1e-15 (first order).
+Multiples MultipleAnglesShifted(const Multiples& m, double d) {
+  Multiples shifted{};
+  for (int i = 0; i < kSeriesTerms; ++i) {
+    const double id = (i + 1) * d;
+    shifted.sin[i] = m.sin[i] + id * m.cos[i];
+    shifted.cos[i] = m.cos[i] - id * m.sin[i];
+  }
+  return shifted;
 }
 
-// ((1 - u)/(1 + u))^(e/2) = exp(-e atanh u) for u = e sin B, |u| < e = 0.082:
-// atanh u = u (1 + u^2/3 + u^4/5 + ...); u^2 < 0.0067, so 11 terms reach 1e-24.
-constexpr int kAtanhTerms = 11;
-static_assert(2 * kAtanhTerms - 1 < kSeriesTableSize, "reciprocal table too short");
+// cosh(2i*eta) and sinh(2i*eta) from e^(2*eta), each as E + (+-0.25)/E with
+// E = e^(2i*eta)/2 (the form of Cosh and Sinh), the exponentials and their
+// inverses by powers (0.25/E = 0.5 e^(-2i*eta)); returned in cos and sin.
+Multiples MultipleHyperbolicsFromExp(double e1) {
+  Multiples m{};
+  const double inverse1 = 1 / e1;
+  double ei = 1, inverse = 1;
+  for (int i = 0; i < kSeriesTerms; ++i) {
+    ei *= e1;
+    inverse *= inverse1;
+    const double E = ei / 2;
+    m.cos[i] = E + 0.5 * inverse;
+    m.sin[i] = E + -0.5 * inverse;
+  }
+  return m;
+}
+
+// ((1 - u)/(1 + u))^(e/2) = e^y, y = -e artanh u, for u = e sin B (|u| < 0.082).
+// artanh u = u + u^3 (1/3 + u^2/5 + ...): the tail is below 2e-4 of u and
+// summed in double, to u^17/17 (the rest is below 2e-20). e^y = 1 + y + y^2
+// (1/2 + y/6 + ...), |y| < 0.0067: the part from y^2 on is below 2.3e-5 and
+// summed in double, to y^7/7! (the rest is below 1e-22).
+constexpr int kAtanhTailTerms = 7;  // u^3/3 .. u^17/17
+constexpr int kExpTailTerms = 6;    // y^2/2! .. y^7/7!
 
 long double ConformalFactor(long double e, long double u) {
-  const long double u2 = u * u;
-  long double sum = 0;
-  for (int k = kAtanhTerms - 1; k >= 0; --k) sum = kReciprocals[2 * k + 1] + u2 * sum;
-  return SmallExp(-e * (u * sum));
+  const double ud = static_cast<double>(u), v = ud * ud;
+  double tail = 0;
+  for (int k = kAtanhTailTerms; k >= 1; --k) tail = 1.0 / (2 * k + 1) + v * tail;
+  const long double y = -e * (u + static_cast<long double>(ud * v * tail));
+  const double yd = static_cast<double>(y);
+  double factorial = 1;
+  for (int k = 2; k <= kExpTailTerms + 1; ++k) factorial *= k;
+  double expTail = 0;
+  for (int k = kExpTailTerms + 1; k >= 2; --k) {
+    expTail = 1 / factorial + yd * expTail;
+    factorial /= k;
+  }
+  return 1 + (y + static_cast<long double>(yd * yd * expTail));
 }
 
-// Tangents beyond which the first-order shift below is not used (angles within
+// Tangents beyond which the first-order shifts below are not used (angles within
 // 1e-4 rad of a quarter turn, |B| above 89.99 degrees).
 constexpr long double kShiftedTangentLimit = 1e4L;
 
@@ -175,94 +195,164 @@ double TangentOfRounded(long double angle, long double t) {
   return static_cast<double>(t + d * (1 + t * t));
 }
 
+// QuadrantArcTan(y, x), by the library's own arctangent where x > 0.
+long double AngleOf(long double y, long double x) {
+  return x > 0 ? ArcTanOfRatio(y, x) : QuadrantArcTan(y, x);
+}
+
+// QuadrantArcTan(y, x) where y is Tangent of an angle, and t the tangent of
+// the angle before its rounding: arctan(t/x) needs only t, so it runs alongside
+// the arctangent of the angle that the rounding waits for, and is then moved
+// by y - t to first order (the second, below (y - t)^2/x^2 < 1e-30, is beyond
+// extended precision).
+struct AngleOfRounded {
+  bool shifted;      // the angle of (x, t) moved to that of (x, y)
+  long double base;  // angle of (x, t) if shifted, else of (x, y)
+  double inverseR2;  // 1/(x^2 + t^2) if shifted, else 1/(x^2 + y^2)
+  double r2;
+};
+
+AngleOfRounded BeginAngleOfRounded(long double t, long double x) {
+  AngleOfRounded a{};
+  a.shifted = x > 0 && std::fabs(t) <= kShiftedTangentLimit;
+  if (a.shifted) {
+    a.base = ArcTanOfRatio(t, x);
+    a.r2 = static_cast<double>(t * t + x * x);
+    a.inverseR2 = 1 / a.r2;
+  }
+  return a;
+}
+
+long double FinishAngleOfRounded(AngleOfRounded& a, long double t, double y, long double x) {
+  if (a.shifted) {
+    return a.base + static_cast<long double>(static_cast<double>(y - t) * static_cast<double>(x) *
+                                             a.inverseR2);
+  }
+  a.base = AngleOf(y, x);
+  a.r2 = static_cast<double>(y * static_cast<long double>(y) + x * x);
+  a.inverseR2 = 1 / a.r2;
+  return a.base;
+}
+
 // Gauss-Krueger coordinates on the GRS80 ellipsoid (scale 1, no false
 // coordinates) of latitude B and longitude difference l from the central meridian.
 void KrugerForward(double B, double l, double& xTM, double& yTM) {
   const KrugerSeries& s = Series();
   const long double e = kGrs80Eccentricity;
-  long double sinB, cosB;
+  long double sinB, cosB, sinl, cosl;
   SinCos(B, sinB, cosB);
+  SinCos(l, sinl, cosl);
   // RealPower((1 - e sin B)/(1 + e sin B), e/2), which takes its exponential path.
   const long double P = ConformalFactor(e, e * sinB);
   // tan(B/2 + pi/4) = (1 + sin B) / cos B.
   const long double w = TangentOfRounded(B / 2.0L + kQuarterPi, (1 + sinB) / cosB) * P;
-  const long double chi = 2 * std::atan(w) - kHalfPi;
-  const double tanChi = TangentOfRounded(chi, (w * w - 1) / (2 * w));
+  // chi = 2 arctan w - pi/2 has tan chi = (w^2 - 1)/2w and cos chi = 2w/(1 + w^2).
+  const long double tanChiExact = (w * w - 1) / (2 * w);
   const long double cosChi = 2 * w / (1 + w * w);
-  long double sinl, cosl;
-  SinCos(l, sinl, cosl);
-  const long double xi = QuadrantArcTan(tanChi, cosl);
+  // xi = QuadrantArcTan(Tangent(chi), cos l).
+  AngleOfRounded xiAngle = BeginAngleOfRounded(tanChiExact, cosl);
+  const long double chi = 2 * ArcTanOfRatio(w, 1) - kHalfPi;
+  const double tanChi = TangentOfRounded(chi, tanChiExact);
+  const long double xi = FinishAngleOfRounded(xiAngle, tanChiExact, tanChi, cosl);
+  // ln((1 + c)/(1 - c))/2 = artanh c, and e^(2 eta) = (1 + c)/(1 - c).
   const long double cosChiSinl = cosChi * sinl;
-  const long double ratio = (1 + cosChiSinl) / (1 - cosChiSinl);
-  const long double eta = std::log(ratio) / 2;
+  const long double eta = ArcTanh(cosChiSinl);
+  const double c = static_cast<double>(cosChiSinl);
+  const double expTwoEta = (1 + c) / (1 - c);
 
   const double Axi = static_cast<double>(s.A * xi);
   const double Aeta = static_cast<double>(s.A * eta);
-  const long double twoXi = 2 * Axi / s.A;
-  const long double twoEta = 2 * Aeta / s.A;
-  // xi is the angle of the vector (cos l, tan chi).
-  const long double r2 = tanChi * static_cast<long double>(tanChi) + cosl * cosl;
-  const MultipleAngles angles =
-      r2 > 0 ? MultipleAnglesShifted(2 * tanChi * cosl / r2, (cosl * cosl - tanChi * tanChi) / r2,
-                                     twoXi - 2 * xi)
-             : MultipleAnglesOf(twoXi);
-  // e^(2 eta) is the ratio whose logarithm gave eta.
-  const MultipleHyperbolics hyperbolics =
-      MultipleHyperbolicsFromExp(ratio * (1 + (twoEta - 2 * eta)));
-  long double sumX = 0, sumY = 0;
+  // The multiple angles of xiAngle.base, the angle of (cos l, y), moved to
+  // 2 Axi/A; the hyperbolic functions of 2 eta moved to 2 Aeta/A.
+  const double y = static_cast<double>(xiAngle.shifted ? tanChiExact : tanChi);
+  const double x = static_cast<double>(cosl);
+  const Multiples angles =
+      xiAngle.r2 > 0
+          ? MultipleAnglesShifted(MultipleAnglesFrom(2 * y * x * xiAngle.inverseR2,
+                                                     (x * x - y * y) * xiAngle.inverseR2),
+                                  static_cast<double>(2 * Axi * s.inverseA - 2 * xiAngle.base))
+          : MultipleAnglesFrom(std::sin(2 * Axi / s.A), std::cos(2 * Axi / s.A));
+  const Multiples hyperbolics = MultipleHyperbolicsFromExp(
+      expTwoEta * (1 + static_cast<double>(2 * Aeta * s.inverseA - 2 * eta)));
+  double sumX = 0, sumY = 0;
   for (int i = 0; i < kSeriesTerms; ++i) {
-    sumX = sumX + s.alpha[i] * angles.sin[i] * hyperbolics.cosh[i];
-    sumY = sumY + s.alpha[i] * angles.cos[i] * hyperbolics.sinh[i];
+    sumX = sumX + s.alpha[i] * angles.sin[i] * hyperbolics.cos[i];
+    sumY = sumY + s.alpha[i] * angles.cos[i] * hyperbolics.sin[i];
   }
   xTM = static_cast<double>(Axi + s.A * sumX);
   yTM = static_cast<double>(Aeta + s.A * sumY);
 }
 
-// e^eta as RealPower(e, eta) gives it, from e^(2 eta0) already formed:
-// e^eta = sqrt(e^(2 eta0)) e^(eta - eta0), the second factor close to 1.
-long double ExpOfEta(long double eta, long double twoEta0, long double expTwoEta0) {
-  const long double y = eta - twoEta0 / 2;
-  if (eta == std::trunc(eta) || !(std::fabs(y) <= kSmallExponentLimit)) {
-    return RealPower(kEuler, eta);
-  }
-  return std::sqrt(expTwoEta0) * SmallExp(y);
+// RealPower(e, eta), the exponential by the library's own where RealPower would
+// take its exponential path (e^(eta ln e) with ln e = 1 to extended precision).
+long double ExpOfEta(long double eta) {
+  if (eta == std::trunc(eta) || !(std::fabs(eta) <= 1)) return RealPower(kEuler, eta);
+  return Exp(eta);
 }
+
+// Largest sum of the inverse series by which the functions of xi0/A and eta0/A
+// are moved to those of xi and eta by short series (the rests, m^7/7! and
+// m^6/6!, are below 1e-21).
+constexpr double kSmallMove = 1e-3;
 
 // Latitude B and longitude difference l (radians) of the plane point (xi0, eta0),
 // metres, freed of the false coordinates and divided by the central scale.
 void KrugerInverse(double xi0, double eta0, double& B, double& l) {
   const KrugerSeries& s = Series();
-  const MultipleAngles angles = MultipleAnglesOf(2 * xi0 / s.A);
-  const long double twoEta0 = 2 * eta0 / s.A;
-  const long double expTwoEta0 = std::exp(twoEta0);
-  const MultipleHyperbolics hyperbolics = MultipleHyperbolicsFromExp(expTwoEta0);
-  long double sumXi = 0, sumEta = 0;
+  // The series at 2 xi0/A and 2 eta0/A from the functions of xi0/A and eta0/A,
+  // which then move to xi and eta by the sums of the series.
+  const long double xiStart = xi0 * s.inverseA, etaStart = eta0 * s.inverseA;
+  long double sinStart, cosStart;
+  SinCos(xiStart, sinStart, cosStart);
+  const long double expStart = Exp(etaStart);
+  const double sd = static_cast<double>(sinStart), cd = static_cast<double>(cosStart);
+  const Multiples angles = MultipleAnglesFrom(2 * sd * cd, cd * cd - sd * sd);
+  const double expStartD = static_cast<double>(expStart);
+  const Multiples hyperbolics = MultipleHyperbolicsFromExp(expStartD * expStartD);
+  double sumXi = 0, sumEta = 0;
   for (int i = 0; i < kSeriesTerms; ++i) {
-    sumXi = sumXi + s.beta[i] * angles.sin[i] * hyperbolics.cosh[i];
-    sumEta = sumEta + s.beta[i] * angles.cos[i] * hyperbolics.sinh[i];
+    sumXi = sumXi + s.beta[i] * angles.sin[i] * hyperbolics.cos[i];
+    sumEta = sumEta + s.beta[i] * angles.cos[i] * hyperbolics.sin[i];
   }
-  const long double xi = (xi0 + s.A * sumXi) / s.A;
-  const long double eta = (eta0 + s.A * sumEta) / s.A;
+  // xi = xi1/A and eta = eta1/A.
+  const long double xi = xiStart + sumXi;
+  const long double eta = etaStart + sumEta;
 
-  const long double E = ExpOfEta(eta, twoEta0, expTwoEta0);
-  const long double g = 2 * std::atan(E) - kHalfPi;
-  // With g = 2 arctan E - pi/2: cos g = 2E / (1 + E^2), tan g = (E^2 - 1) / 2E.
-  const long double cosG = 2 * E / (1 + E * E);
   long double sinXi, cosXi;
-  SinCos(xi, sinXi, cosXi);
-  const long double sinChi = cosG * sinXi;
-  const long double chi = ArcSine(sinChi);
-  l = static_cast<double>(QuadrantArcTan(TangentOfRounded(g, (E * E - 1) / (2 * E)), cosXi));
+  if (std::fabs(sumXi) <= kSmallMove) {
+    const double m = sumXi, m2 = m * m;
+    const double sinM = m - m * m2 * (1.0 / 6 - m2 * (1.0 / 120));
+    const double versM = m2 * (1.0 / 2 - m2 * (1.0 / 24));
+    sinXi = sinStart + (cosStart * sinM - sinStart * versM);
+    cosXi = cosStart - (sinStart * sinM + cosStart * versM);
+  } else {
+    SinCos(xi, sinXi, cosXi);
+  }
+  long double E;
+  if (std::fabs(sumEta) <= kSmallMove && eta != std::trunc(eta) && std::fabs(eta) <= 1) {
+    const double m = sumEta;
+    const double expm1 = m * (1 + m * (1.0 / 2 + m * (1.0 / 6 + m * (1.0 / 24 + m * (1.0 / 120)))));
+    E = expStart + expStart * expm1;
+  } else {
+    E = ExpOfEta(eta);
+  }
 
-  // chi is the angle of the vector (sqrt(1 - sin^2 chi), sin chi).
+  // g = 2 arctan E - pi/2 has tan g = (E^2 - 1)/2E and cos g = 2E/(1 + E^2).
+  const long double tanGExact = (E * E - 1) / (2 * E);
+  const long double cosG = 2 * E / (1 + E * E);
+  // l = QuadrantArcTan(Tangent(g), cos xi).
+  AngleOfRounded lAngle = BeginAngleOfRounded(tanGExact, cosXi);
+  // chi = ArcSine(sin chi), the angle of (sqrt(1 - sin^2 chi), sin chi).
+  const long double sinChi = cosG * sinXi;
   const long double cosChi = std::sqrt(1 - sinChi * sinChi);
-  const long double r2 = sinChi * sinChi + cosChi * cosChi;
-  const MultipleAngles chiAngles =
-      r2 > 0
-          ? MultipleAnglesFrom(2 * sinChi * cosChi / r2, (cosChi * cosChi - sinChi * sinChi) / r2)
-          : MultipleAnglesOf(2 * chi);
-  long double sumChi = 0;
+  const long double chi = AngleOf(sinChi, cosChi);
+  const double sc = static_cast<double>(sinChi), cc = static_cast<double>(cosChi);
+  const Multiples chiAngles = MultipleAnglesFrom(2 * sc * cc, cc * cc - sc * sc);
+  double sumChi = 0;
   for (int i = 0; i < kSeriesTerms; ++i) sumChi = sumChi + s.delta[i] * chiAngles.sin[i];
+  const long double g = 2 * ArcTanOfRatio(E, 1) - kHalfPi;
+  l = static_cast<double>(
+      FinishAngleOfRounded(lAngle, tanGExact, TangentOfRounded(g, tanGExact), cosXi));
   B = static_cast<double>(chi + sumChi);
 }
 

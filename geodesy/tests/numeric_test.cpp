@@ -160,5 +160,50 @@ TEST(SinCos, AgreesWithTheLibraryOnEveryRange) {
   }
 }
 
+// The library's own arctangent, area tangent and exponential (table node plus
+// short series) against the run-time library's, inside their tables and beyond
+// them (where they hand over to the library), relative to the value.
+TEST(OwnElementaryFunctions, AgreeWithTheLibrary) {
+  struct Case {
+    const char* source;
+    long double (*own)(long double, long double);
+    long double (*library)(long double, long double);
+    long double low, high, second;
+  };
+  const Case cases[] = {
+      {"property: arctan(y/x) below the diagonal",
+       [](long double y, long double x) { return ArcTanOfRatio(y, x); },
+       [](long double y, long double x) { return std::atan2(y, x); }, -1, 1, 1},
+      {"property: arctan(y/x) above the diagonal (complement)",
+       [](long double y, long double x) { return ArcTanOfRatio(y, x); },
+       [](long double y, long double x) { return std::atan2(y, x); }, -50, 50, 0.7L},
+      {"property: artanh in its table", [](long double x, long double) { return ArcTanh(x); },
+       [](long double x, long double) { return std::atanh(x); }, -0.5L, 0.5L, 0},
+      {"property: artanh beyond its table", [](long double x, long double) { return ArcTanh(x); },
+       [](long double x, long double) { return std::atanh(x); }, 0.5L, 0.99L, 0},
+      {"property: exponential in its table", [](long double x, long double) { return Exp(x); },
+       [](long double x, long double) { return std::exp(x); }, -1, 1, 0},
+      {"property: exponential beyond its table", [](long double x, long double) { return Exp(x); },
+       [](long double x, long double) { return std::exp(x); }, -30, 30, 0},
+  };
+  std::mt19937_64 generator(9);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::uniform_real_distribution<long double> argument(c.low, c.high);
+    for (int i = 0; i < 2000; ++i) {
+      const long double x = argument(generator);
+      const long double own = c.own(x, c.second), library = c.library(x, c.second);
+      // A few units of extended rounding (1.1e-19 relative each); the log form
+      // of artanh beyond its table loses a few more near 1.
+      EXPECT_LE(static_cast<double>(std::fabs(own - library)),
+                static_cast<double>(6e-19L * std::fabs(library)))
+          << static_cast<double>(x);
+    }
+  }
+  EXPECT_EQ(Exp(0), 1);  // the table node itself
+  EXPECT_EQ(ArcTanh(0), 0);
+  EXPECT_EQ(ArcTanOfRatio(0, 2), 0);
+}
+
 }  // namespace
 }  // namespace zazozo
