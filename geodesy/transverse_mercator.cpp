@@ -73,11 +73,11 @@ constexpr char kOutsideArea1992Message[] = "wspolrzedne z poza obszaru odwzorowa
 
 // Rectifying radius and series coefficients, formed once from the third flattening.
 struct KrugerSeries {
-  long double A;               // rectifying radius, metres
-  long double inverseA;        // 1/A
-  double alpha[kSeriesTerms];  // forward series
-  double beta[kSeriesTerms];   // inverse series, signed so that the inverse is a sum
-  double delta[kSeriesTerms];  // conformal to geodetic latitude
+  long double A;                    // rectifying radius, metres
+  long double inverseA;             // 1/A
+  long double alpha[kSeriesTerms];  // forward series
+  long double beta[kSeriesTerms];   // inverse series, signed so that the inverse is a sum
+  long double delta[kSeriesTerms];  // conformal to geodetic latitude
 };
 
 KrugerSeries MakeKrugerSeries() {
@@ -107,21 +107,26 @@ const KrugerSeries& Series() {
   return series;
 }
 
-// The terms of the series are below 1e-3 of the coordinate they correct, so
-// they are formed and summed in double precision: their rounding, 1e-16 of a
-// term, is below 1e-19 of the coordinate, beneath the rounding of extended
-// precision. Only the leading quantities (xi, eta, chi and what they come from)
-// are carried in extended precision.
+// Where |eta| <= kDoubleSeriesLimit the terms of the series are below 3e-3 of
+// the coordinate they correct, so they are formed and summed in double
+// precision: their rounding, 1e-16 of a term, stays below 1e-18 of the
+// coordinate, beneath its rounding to double. Only the leading quantities (xi,
+// eta, chi and what they come from) need extended precision there. Farther
+// from the central meridian the hyperbolic functions grow and the terms are
+// formed in extended precision.
+constexpr long double kDoubleSeriesLimit = 0.5L;
 
 // sin(2i*theta), cos(2i*theta) (or cosh, sinh of 2i*eta), i = 1..kSeriesTerms.
+template <class Real>
 struct Multiples {
-  double sin[kSeriesTerms];
-  double cos[kSeriesTerms];
+  Real sin[kSeriesTerms];
+  Real cos[kSeriesTerms];
 };
 
 // From sin(2*theta) and cos(2*theta), by the angle-addition recurrence.
-Multiples MultipleAnglesFrom(double sin2, double cos2) {
-  Multiples m{};
+template <class Real>
+Multiples<Real> MultipleAnglesFrom(Real sin2, Real cos2) {
+  Multiples<Real> m{};
   m.sin[0] = sin2;
   m.cos[0] = cos2;
   for (int i = 1; i < kSeriesTerms; ++i) {
@@ -132,10 +137,11 @@ Multiples MultipleAnglesFrom(double sin2, double cos2) {
 }
 
 // Of 2*theta + d, i.e. of 2i*theta + i*d, for a shift d below 1e-15 (first order).
-Multiples MultipleAnglesShifted(const Multiples& m, double d) {
-  Multiples shifted{};
+template <class Real>
+Multiples<Real> MultipleAnglesShifted(const Multiples<Real>& m, Real d) {
+  Multiples<Real> shifted{};
   for (int i = 0; i < kSeriesTerms; ++i) {
-    const double id = (i + 1) * d;
+    const Real id = (i + 1) * d;
     shifted.sin[i] = m.sin[i] + id * m.cos[i];
     shifted.cos[i] = m.cos[i] - id * m.sin[i];
   }
@@ -145,18 +151,50 @@ Multiples MultipleAnglesShifted(const Multiples& m, double d) {
 // cosh(2i*eta) and sinh(2i*eta) from e^(2*eta), each as E + (+-0.25)/E with
 // E = e^(2i*eta)/2 (the form of Cosh and Sinh), the exponentials and their
 // inverses by powers (0.25/E = 0.5 e^(-2i*eta)); returned in cos and sin.
-Multiples MultipleHyperbolicsFromExp(double e1) {
-  Multiples m{};
-  const double inverse1 = 1 / e1;
-  double ei = 1, inverse = 1;
+template <class Real>
+Multiples<Real> MultipleHyperbolicsFromExp(Real e1) {
+  Multiples<Real> m{};
+  const Real inverse1 = 1 / e1;
+  Real ei = 1, inverse = 1;
   for (int i = 0; i < kSeriesTerms; ++i) {
     ei *= e1;
     inverse *= inverse1;
-    const double E = ei / 2;
-    m.cos[i] = E + 0.5 * inverse;
-    m.sin[i] = E + -0.5 * inverse;
+    const Real E = ei / 2;
+    m.cos[i] = E + Real(0.5) * inverse;
+    m.sin[i] = E + Real(-0.5) * inverse;
   }
   return m;
+}
+
+// Sums of a Krueger series, sum c_i sin(2i theta) cosh(2i eta) and
+// sum c_i cos(2i theta) sinh(2i eta), each added in the order i = 1..4.
+template <class Real>
+void SeriesSums(const long double (&c)[kSeriesTerms], const Multiples<Real>& angles,
+                const Multiples<Real>& hyperbolics, long double& sumSin, long double& sumCos) {
+  Real s = 0, t = 0;
+  for (int i = 0; i < kSeriesTerms; ++i) {
+    s = s + static_cast<Real>(c[i]) * angles.sin[i] * hyperbolics.cos[i];
+    t = t + static_cast<Real>(c[i]) * angles.cos[i] * hyperbolics.sin[i];
+  }
+  sumSin = s;
+  sumCos = t;
+}
+
+// The sums from sin and cos of 2 theta, its shift d and e^(2 eta), in double
+// precision where |eta| allows.
+void SeriesSums(const long double (&c)[kSeriesTerms], long double sin2, long double cos2,
+                long double d, long double expTwoEta, long double eta, long double& sumSin,
+                long double& sumCos) {
+  if (std::fabs(eta) <= kDoubleSeriesLimit) {
+    SeriesSums(c,
+               MultipleAnglesShifted(
+                   MultipleAnglesFrom(static_cast<double>(sin2), static_cast<double>(cos2)),
+                   static_cast<double>(d)),
+               MultipleHyperbolicsFromExp(static_cast<double>(expTwoEta)), sumSin, sumCos);
+  } else {
+    SeriesSums(c, MultipleAnglesShifted(MultipleAnglesFrom(sin2, cos2), d),
+               MultipleHyperbolicsFromExp(expTwoEta), sumSin, sumCos);
+  }
 }
 
 // ((1 - u)/(1 + u))^(e/2) = e^y, y = -e artanh u, for u = e sin B (|u| < 0.082).
@@ -206,10 +244,10 @@ long double AngleOf(long double y, long double x) {
 // by y - t to first order (the second, below (y - t)^2/x^2 < 1e-30, is beyond
 // extended precision).
 struct AngleOfRounded {
-  bool shifted;      // the angle of (x, t) moved to that of (x, y)
-  long double base;  // angle of (x, t) if shifted, else of (x, y)
-  double inverseR2;  // 1/(x^2 + t^2) if shifted, else 1/(x^2 + y^2)
-  double r2;
+  bool shifted;           // the angle of (x, t) moved to that of (x, y)
+  long double base;       // angle of (x, t) if shifted, else of (x, y)
+  long double inverseR2;  // 1/(x^2 + t^2) if shifted, else 1/(x^2 + y^2)
+  long double r2;
 };
 
 AngleOfRounded BeginAngleOfRounded(long double t, long double x) {
@@ -217,7 +255,7 @@ AngleOfRounded BeginAngleOfRounded(long double t, long double x) {
   a.shifted = x > 0 && std::fabs(t) <= kShiftedTangentLimit;
   if (a.shifted) {
     a.base = ArcTanOfRatio(t, x);
-    a.r2 = static_cast<double>(t * t + x * x);
+    a.r2 = t * t + x * x;
     a.inverseR2 = 1 / a.r2;
   }
   return a;
@@ -229,7 +267,7 @@ long double FinishAngleOfRounded(AngleOfRounded& a, long double t, double y, lon
                                              a.inverseR2);
   }
   a.base = AngleOf(y, x);
-  a.r2 = static_cast<double>(y * static_cast<long double>(y) + x * x);
+  a.r2 = y * static_cast<long double>(y) + x * x;
   a.inverseR2 = 1 / a.r2;
   return a.base;
 }
@@ -257,27 +295,23 @@ void KrugerForward(double B, double l, double& xTM, double& yTM) {
   // ln((1 + c)/(1 - c))/2 = artanh c, and e^(2 eta) = (1 + c)/(1 - c).
   const long double cosChiSinl = cosChi * sinl;
   const long double eta = ArcTanh(cosChiSinl);
-  const double c = static_cast<double>(cosChiSinl);
-  const double expTwoEta = (1 + c) / (1 - c);
+  const long double expTwoEta = (1 + cosChiSinl) / (1 - cosChiSinl);
 
   const double Axi = static_cast<double>(s.A * xi);
   const double Aeta = static_cast<double>(s.A * eta);
   // The multiple angles of xiAngle.base, the angle of (cos l, y), moved to
   // 2 Axi/A; the hyperbolic functions of 2 eta moved to 2 Aeta/A.
-  const double y = static_cast<double>(xiAngle.shifted ? tanChiExact : tanChi);
-  const double x = static_cast<double>(cosl);
-  const Multiples angles =
-      xiAngle.r2 > 0
-          ? MultipleAnglesShifted(MultipleAnglesFrom(2 * y * x * xiAngle.inverseR2,
-                                                     (x * x - y * y) * xiAngle.inverseR2),
-                                  static_cast<double>(2 * Axi * s.inverseA - 2 * xiAngle.base))
-          : MultipleAnglesFrom(std::sin(2 * Axi / s.A), std::cos(2 * Axi / s.A));
-  const Multiples hyperbolics = MultipleHyperbolicsFromExp(
-      expTwoEta * (1 + static_cast<double>(2 * Aeta * s.inverseA - 2 * eta)));
-  double sumX = 0, sumY = 0;
-  for (int i = 0; i < kSeriesTerms; ++i) {
-    sumX = sumX + s.alpha[i] * angles.sin[i] * hyperbolics.cos[i];
-    sumY = sumY + s.alpha[i] * angles.cos[i] * hyperbolics.sin[i];
+  const long double y = xiAngle.shifted ? tanChiExact : static_cast<long double>(tanChi);
+  long double sumX, sumY;
+  if (xiAngle.r2 > 0) {
+    SeriesSums(s.alpha, 2 * y * cosl * xiAngle.inverseR2, (cosl * cosl - y * y) * xiAngle.inverseR2,
+               2 * Axi * s.inverseA - 2 * xiAngle.base,
+               expTwoEta * (1 + (2 * Aeta * s.inverseA - 2 * eta)), eta, sumX, sumY);
+  } else {
+    long double sin2, cos2;
+    SinCos(2 * Axi / s.A, sin2, cos2);
+    SeriesSums(s.alpha, sin2, cos2, 0, expTwoEta * (1 + (2 * Aeta * s.inverseA - 2 * eta)), eta,
+               sumX, sumY);
   }
   xTM = static_cast<double>(Axi + s.A * sumX);
   yTM = static_cast<double>(Aeta + s.A * sumY);
@@ -293,7 +327,7 @@ long double ExpOfEta(long double eta) {
 // Largest sum of the inverse series by which the functions of xi0/A and eta0/A
 // are moved to those of xi and eta by short series (the rests, m^7/7! and
 // m^6/6!, are below 1e-21).
-constexpr double kSmallMove = 1e-3;
+constexpr long double kSmallMove = 1e-3L;
 
 // Latitude B and longitude difference l (radians) of the plane point (xi0, eta0),
 // metres, freed of the false coordinates and divided by the central scale.
@@ -305,22 +339,16 @@ void KrugerInverse(double xi0, double eta0, double& B, double& l) {
   long double sinStart, cosStart;
   SinCos(xiStart, sinStart, cosStart);
   const long double expStart = Exp(etaStart);
-  const double sd = static_cast<double>(sinStart), cd = static_cast<double>(cosStart);
-  const Multiples angles = MultipleAnglesFrom(2 * sd * cd, cd * cd - sd * sd);
-  const double expStartD = static_cast<double>(expStart);
-  const Multiples hyperbolics = MultipleHyperbolicsFromExp(expStartD * expStartD);
-  double sumXi = 0, sumEta = 0;
-  for (int i = 0; i < kSeriesTerms; ++i) {
-    sumXi = sumXi + s.beta[i] * angles.sin[i] * hyperbolics.cos[i];
-    sumEta = sumEta + s.beta[i] * angles.cos[i] * hyperbolics.sin[i];
-  }
+  long double sumXi, sumEta;
+  SeriesSums(s.beta, 2 * sinStart * cosStart, cosStart * cosStart - sinStart * sinStart, 0,
+             expStart * expStart, etaStart, sumXi, sumEta);
   // xi = xi1/A and eta = eta1/A.
   const long double xi = xiStart + sumXi;
   const long double eta = etaStart + sumEta;
 
   long double sinXi, cosXi;
   if (std::fabs(sumXi) <= kSmallMove) {
-    const double m = sumXi, m2 = m * m;
+    const double m = static_cast<double>(sumXi), m2 = m * m;
     const double sinM = m - m * m2 * (1.0 / 6 - m2 * (1.0 / 120));
     const double versM = m2 * (1.0 / 2 - m2 * (1.0 / 24));
     sinXi = sinStart + (cosStart * sinM - sinStart * versM);
@@ -330,7 +358,7 @@ void KrugerInverse(double xi0, double eta0, double& B, double& l) {
   }
   long double E;
   if (std::fabs(sumEta) <= kSmallMove && eta != std::trunc(eta) && std::fabs(eta) <= 1) {
-    const double m = sumEta;
+    const double m = static_cast<double>(sumEta);
     const double expm1 = m * (1 + m * (1.0 / 2 + m * (1.0 / 6 + m * (1.0 / 24 + m * (1.0 / 120)))));
     E = expStart + expStart * expm1;
   } else {
@@ -347,9 +375,11 @@ void KrugerInverse(double xi0, double eta0, double& B, double& l) {
   const long double cosChi = std::sqrt(1 - sinChi * sinChi);
   const long double chi = AngleOf(sinChi, cosChi);
   const double sc = static_cast<double>(sinChi), cc = static_cast<double>(cosChi);
-  const Multiples chiAngles = MultipleAnglesFrom(2 * sc * cc, cc * cc - sc * sc);
+  const Multiples<double> chiAngles = MultipleAnglesFrom(2 * sc * cc, cc * cc - sc * sc);
   double sumChi = 0;
-  for (int i = 0; i < kSeriesTerms; ++i) sumChi = sumChi + s.delta[i] * chiAngles.sin[i];
+  for (int i = 0; i < kSeriesTerms; ++i) {
+    sumChi = sumChi + static_cast<double>(s.delta[i]) * chiAngles.sin[i];
+  }
   const long double g = 2 * ArcTanOfRatio(E, 1) - kHalfPi;
   l = static_cast<double>(
       FinishAngleOfRounded(lAngle, tanGExact, TangentOfRounded(g, tanGExact), cosXi));

@@ -2,6 +2,7 @@
 // 2000 zone, the 1992 area check, round trips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -228,6 +229,51 @@ TEST(Projections, AgreeWithTheStepByStepAlgorithmToRounding) {
                   static_cast<double>((y - 500000.0L) / 0.9993L), Bs, ls);
     EXPECT_NEAR(B, Bs, 4.5e-16) << B0 << " " << L0;  // two units in the last place of B
     EXPECT_NEAR(L, static_cast<double>(ls + 19 / static_cast<long double>(kRho)), 4.5e-16)
+        << B0 << " " << L0;
+  }
+}
+
+// The same up to 30 degrees from the central meridian and at all but polar
+// latitudes, where the library's shortcuts hand over to their general forms:
+// the series terms in extended precision (eta > 0.5), the inverse's functions
+// of xi0/A and eta0/A moved by sums of its series above 1e-3.
+// (Farther out the step-by-step form itself loses digits to the growth of the
+// hyperbolic functions, and the two part by more than rounding both before and
+// after the shortcuts.)
+// One unit in the last place of v.
+double Ulp(double v) {
+  return std::nextafter(std::fabs(v), HUGE_VAL) - std::fabs(v);
+}
+
+TEST(Projections, AgreeWithTheStepByStepAlgorithmOffTheUsualArea) {
+  const StepByStep steps;
+  std::mt19937_64 generator(2001);
+  std::uniform_real_distribution<double> latitude(-84, 84), longitude(-9, 51);
+  constexpr long double kRho = 57.29577951308232L;  // degrees per radian as the library forms it
+  constexpr double kL0 = 21;                        // zone 7: false easting 7 500 000
+  for (int i = 0; i < 2000; ++i) {
+    const double B0 = latitude(generator) * kRadiansPerDegree;
+    const double L0 = longitude(generator) * kRadiansPerDegree;
+    const double l = static_cast<double>((static_cast<double>(L0 * kRho) - kL0) / kRho);
+    double x, y, xTM, yTM;
+    Wgs84To2000(B0, L0, kL0, x, y);
+    steps.Forward(B0, l, xTM, yTM);
+    // Two units in the last place of the larger of x_TM and y_TM (up to 2e7 m
+    // here), carried through the scale.
+    const double tolerance = 4 * Ulp(std::max(std::fabs(xTM), std::fabs(yTM)) + 7500000.0);
+    EXPECT_NEAR(x, static_cast<double>(0.999923L * xTM), tolerance) << B0 << " " << L0;
+    EXPECT_NEAR(y, static_cast<double>(0.999923L * yTM + 7500000), tolerance) << B0 << " " << L0;
+
+    double B, L, Bs, ls;
+    System2000ToWgs84(x, y, B, L);
+    const double zone = std::trunc(y / 1000000.0L);
+    steps.Inverse(static_cast<double>(x / 0.999923L),
+                  static_cast<double>((y - (zone * 1000000 + 500000)) / 0.999923L), Bs, ls);
+    EXPECT_NEAR(B, Bs, 2 * Ulp(Bs)) << B0 << " " << L0;
+    // L = l + 3 zone degrees: two units in the last place of the larger, the
+    // longitude of a plane point being 1/cos B times as sensitive as its latitude.
+    EXPECT_NEAR(L, static_cast<double>(ls + 3 * zone / kRho),
+                2 * Ulp(std::max(std::fabs(L), 0.37)) / std::cos(B0))
         << B0 << " " << L0;
   }
 }
