@@ -78,6 +78,8 @@ struct KrugerSeries {
   long double alpha[kSeriesTerms];  // forward series
   long double beta[kSeriesTerms];   // inverse series, signed so that the inverse is a sum
   long double delta[kSeriesTerms];  // conformal to geodetic latitude
+  // The same rounded to double, for the terms formed in double precision.
+  double alphaDouble[kSeriesTerms], betaDouble[kSeriesTerms], deltaDouble[kSeriesTerms];
 };
 
 KrugerSeries MakeKrugerSeries() {
@@ -99,6 +101,11 @@ KrugerSeries MakeKrugerSeries() {
   s.delta[1] = 7 * n2 / 3 - 8 * n3 / 5 - 227 * n4 / 45;
   s.delta[2] = 56 * n3 / 15 - 136 * n4 / 35;
   s.delta[3] = 4279 * n4 / 630;
+  for (int i = 0; i < kSeriesTerms; ++i) {
+    s.alphaDouble[i] = static_cast<double>(s.alpha[i]);
+    s.betaDouble[i] = static_cast<double>(s.beta[i]);
+    s.deltaDouble[i] = static_cast<double>(s.delta[i]);
+  }
   return s;
 }
 
@@ -169,24 +176,24 @@ Multiples<Real> MultipleHyperbolicsFromExp(Real e1) {
 // Sums of a Krueger series, sum c_i sin(2i theta) cosh(2i eta) and
 // sum c_i cos(2i theta) sinh(2i eta), each added in the order i = 1..4.
 template <class Real>
-void SeriesSums(const long double (&c)[kSeriesTerms], const Multiples<Real>& angles,
+void SeriesSums(const Real (&c)[kSeriesTerms], const Multiples<Real>& angles,
                 const Multiples<Real>& hyperbolics, long double& sumSin, long double& sumCos) {
   Real s = 0, t = 0;
   for (int i = 0; i < kSeriesTerms; ++i) {
-    s = s + static_cast<Real>(c[i]) * angles.sin[i] * hyperbolics.cos[i];
-    t = t + static_cast<Real>(c[i]) * angles.cos[i] * hyperbolics.sin[i];
+    s = s + c[i] * angles.sin[i] * hyperbolics.cos[i];
+    t = t + c[i] * angles.cos[i] * hyperbolics.sin[i];
   }
   sumSin = s;
   sumCos = t;
 }
 
 // The sums from sin and cos of 2 theta, its shift d and e^(2 eta), in double
-// precision where |eta| allows.
-void SeriesSums(const long double (&c)[kSeriesTerms], long double sin2, long double cos2,
-                long double d, long double expTwoEta, long double eta, long double& sumSin,
-                long double& sumCos) {
+// precision (coefficients cDouble) where |eta| allows.
+void SeriesSums(const long double (&c)[kSeriesTerms], const double (&cDouble)[kSeriesTerms],
+                long double sin2, long double cos2, long double d, long double expTwoEta,
+                long double eta, long double& sumSin, long double& sumCos) {
   if (std::fabs(eta) <= kDoubleSeriesLimit) {
-    SeriesSums(c,
+    SeriesSums(cDouble,
                MultipleAnglesShifted(
                    MultipleAnglesFrom(static_cast<double>(sin2), static_cast<double>(cos2)),
                    static_cast<double>(d)),
@@ -304,14 +311,14 @@ void KrugerForward(double B, double l, double& xTM, double& yTM) {
   const long double y = xiAngle.shifted ? tanChiExact : static_cast<long double>(tanChi);
   long double sumX, sumY;
   if (xiAngle.r2 > 0) {
-    SeriesSums(s.alpha, 2 * y * cosl * xiAngle.inverseR2, (cosl * cosl - y * y) * xiAngle.inverseR2,
-               2 * Axi * s.inverseA - 2 * xiAngle.base,
+    SeriesSums(s.alpha, s.alphaDouble, 2 * y * cosl * xiAngle.inverseR2,
+               (cosl * cosl - y * y) * xiAngle.inverseR2, 2 * Axi * s.inverseA - 2 * xiAngle.base,
                expTwoEta * (1 + (2 * Aeta * s.inverseA - 2 * eta)), eta, sumX, sumY);
   } else {
     long double sin2, cos2;
     SinCos(2 * Axi / s.A, sin2, cos2);
-    SeriesSums(s.alpha, sin2, cos2, 0, expTwoEta * (1 + (2 * Aeta * s.inverseA - 2 * eta)), eta,
-               sumX, sumY);
+    SeriesSums(s.alpha, s.alphaDouble, sin2, cos2, 0,
+               expTwoEta * (1 + (2 * Aeta * s.inverseA - 2 * eta)), eta, sumX, sumY);
   }
   xTM = static_cast<double>(Axi + s.A * sumX);
   yTM = static_cast<double>(Aeta + s.A * sumY);
@@ -340,8 +347,9 @@ void KrugerInverse(double xi0, double eta0, double& B, double& l) {
   SinCos(xiStart, sinStart, cosStart);
   const long double expStart = Exp(etaStart);
   long double sumXi, sumEta;
-  SeriesSums(s.beta, 2 * sinStart * cosStart, cosStart * cosStart - sinStart * sinStart, 0,
-             expStart * expStart, etaStart, sumXi, sumEta);
+  SeriesSums(s.beta, s.betaDouble, 2 * sinStart * cosStart,
+             cosStart * cosStart - sinStart * sinStart, 0, expStart * expStart, etaStart, sumXi,
+             sumEta);
   // xi = xi1/A and eta = eta1/A.
   const long double xi = xiStart + sumXi;
   const long double eta = etaStart + sumEta;
@@ -378,7 +386,7 @@ void KrugerInverse(double xi0, double eta0, double& B, double& l) {
   const Multiples<double> chiAngles = MultipleAnglesFrom(2 * sc * cc, cc * cc - sc * sc);
   double sumChi = 0;
   for (int i = 0; i < kSeriesTerms; ++i) {
-    sumChi = sumChi + static_cast<double>(s.delta[i]) * chiAngles.sin[i];
+    sumChi = sumChi + s.deltaDouble[i] * chiAngles.sin[i];
   }
   const long double g = 2 * ArcTanOfRatio(E, 1) - kHalfPi;
   l = static_cast<double>(
