@@ -31,6 +31,7 @@
 //     (Tangent of a double, 2i*(A*xi)/A), the function of the rounded angle is
 //     the function of the exact one moved by the rounding d to first order
 //     (d < 1e-15, so the second-order term is below extended precision).
+#include <array>
 #include <cmath>
 
 #include "geodesy/ellipsoids.h"
@@ -211,20 +212,27 @@ void SeriesSums(const long double (&c)[kSeriesTerms], const double (&cDouble)[kS
 // summed in double, to y^7/7! (the rest is below 1e-22).
 constexpr int kAtanhTailTerms = 7;  // u^3/3 .. u^17/17
 constexpr int kExpTailTerms = 6;    // y^2/2! .. y^7/7!
+// 1/(2k + 1) for k = 1..kAtanhTailTerms, and 1/k! for k = 2..kExpTailTerms + 1.
+constexpr std::array<double, kAtanhTailTerms + 1> kOddReciprocals = [] {
+  std::array<double, kAtanhTailTerms + 1> r{};
+  for (int k = 1; k <= kAtanhTailTerms; ++k) r[k] = 1.0 / (2 * k + 1);
+  return r;
+}();
+constexpr std::array<double, kExpTailTerms + 2> kInverseFactorials = [] {
+  std::array<double, kExpTailTerms + 2> r{};
+  double factorial = 1;
+  for (int k = 2; k <= kExpTailTerms + 1; ++k) r[k] = 1 / (factorial *= k);
+  return r;
+}();
 
 long double ConformalFactor(long double e, long double u) {
   const double ud = static_cast<double>(u), v = ud * ud;
   double tail = 0;
-  for (int k = kAtanhTailTerms; k >= 1; --k) tail = 1.0 / (2 * k + 1) + v * tail;
+  for (int k = kAtanhTailTerms; k >= 1; --k) tail = kOddReciprocals[k] + v * tail;
   const long double y = -e * (u + static_cast<long double>(ud * v * tail));
   const double yd = static_cast<double>(y);
-  double factorial = 1;
-  for (int k = 2; k <= kExpTailTerms + 1; ++k) factorial *= k;
   double expTail = 0;
-  for (int k = kExpTailTerms + 1; k >= 2; --k) {
-    expTail = 1 / factorial + yd * expTail;
-    factorial /= k;
-  }
+  for (int k = kExpTailTerms + 1; k >= 2; --k) expTail = kInverseFactorials[k] + yd * expTail;
   return 1 + (y + static_cast<long double>(yd * yd * expTail));
 }
 
