@@ -93,9 +93,14 @@ inline const NodeTables& Nodes() {
   return tables;
 }
 
+// The short series below are summed in pairs of terms (Estrin's scheme)
+// rather than by Horner's rule: the same terms, half the chain of dependent
+// operations, which is what the x87 unit waits on.
+
 // arctan r - r for |r| <= 1/128 (the next term, r^11/11, is below 1e-23).
 inline long double ArcTanSeriesRest(long double r, long double r2) {
-  return -r * r2 * (1.0L / 3 - r2 * (1.0L / 5 - r2 * (1.0L / 7 - r2 * (1.0L / 9))));
+  const long double r4 = r2 * r2;
+  return -r * r2 * ((1.0L / 3 - r2 * (1.0L / 5)) + r4 * ((1.0L / 7) - r2 * (1.0L / 9)));
 }
 }  // namespace elementary
 
@@ -119,9 +124,10 @@ inline void SinCos(long double x, long double& sine, long double& cosine) {
   const long double S = t.sin[node], C = t.cos[node];
   // sin r and 1 - cos r; the next terms (r^9/9!, r^10/10!) are below 1e-22.
   const long double r2 = r * r;
-  const long double sinR = r - r * r2 * (1.0L / 6 - r2 * (1.0L / 120 - r2 * (1.0L / 5040)));
+  const long double r4 = r2 * r2;
+  const long double sinR = r - r * r2 * ((1.0L / 6 - r2 * (1.0L / 120)) + r4 * (1.0L / 5040));
   const long double versR =
-      r2 * (1.0L / 2 - r2 * (1.0L / 24 - r2 * (1.0L / 720 - r2 * (1.0L / 40320))));
+      r2 * (1.0L / 2) - r4 * ((1.0L / 24 - r2 * (1.0L / 720)) + r4 * (1.0L / 40320));
   // Angle sum, the small corrections added to the node's values last.
   const long double s = sign * (S + (C * sinR - S * versR));
   const long double c = C - (S * sinR + C * versR);
@@ -171,8 +177,9 @@ inline long double ArcTanh(long double x) {
   const long double r = (ax - c) / (1 - ax * c);  // |r| <= 1/96; ax - c is exact
   const long double r2 = r * r;
   // artanh r - r; the next term, r^11/11, is below 1e-22.
+  const long double r4 = r2 * r2;
   const long double rest =
-      r * r2 * (1.0L / 3 + r2 * (1.0L / 5 + r2 * (1.0L / 7 + r2 * (1.0L / 9))));
+      r * r2 * ((1.0L / 3 + r2 * (1.0L / 5)) + r4 * ((1.0L / 7) + r2 * (1.0L / 9)));
   const long double result = Nodes().atanh[static_cast<int>(k)] + (r + rest);
   return SignFactor(x) * result;
 }
@@ -185,10 +192,10 @@ inline long double Exp(long double x) {
   const double k = NearestInteger(x * kNodesPerUnit);
   const long double r = x - static_cast<long double>(k) / kNodesPerUnit;
   // e^r - 1; the next term, r^8/8!, is below 4e-22.
+  const long double r2 = r * r;
   const long double expm1 =
-      r * (1 + r * (1.0L / 2 +
-                    r * (1.0L / 6 + r * (1.0L / 24 + r * (1.0L / 120 +
-                                                          r * (1.0L / 720 + r * (1.0L / 5040)))))));
+      r + r2 * ((1.0L / 2 + r * (1.0L / 6)) +
+                r2 * ((1.0L / 24 + r * (1.0L / 120)) + r2 * (1.0L / 720 + r * (1.0L / 5040))));
   const long double node = Nodes().exp[static_cast<int>(k) + kExpNodes];
   return node + node * expm1;
 }
