@@ -41,7 +41,9 @@ constexpr std::int64_t kHalfTurn = Degrees(180);
 constexpr std::int64_t kFullTurn = Degrees(360);
 constexpr std::int64_t kNorthLimit = Degrees(88);
 
-// The 1992 system's area: within 6° of its central meridian 19° E.
+// The 1992 system's area: within 6° of its central meridian 19° E. The
+// projection refuses the meridians 13° E and 25° E themselves (in radians they
+// round to just beyond its limit), so a sheet must lie strictly between them.
 constexpr std::int64_t kAreaWest = Degrees(13);
 constexpr std::int64_t kAreaEast = Degrees(25);
 constexpr double kCentralMeridian1992 = 19;
@@ -498,7 +500,7 @@ std::optional<Sheet1992> SheetFromPoint1992(std::int32_t scale, double X, double
   zazozo::System1992ToWgs84(X, Y, B, L);
   const double latitude = B * DegreesPerRadian();
   const double longitude = L * DegreesPerRadian();
-  if (!(std::fabs(longitude - kCentralMeridian1992) <= kAreaHalfWidth1992)) return std::nullopt;
+  if (!(std::fabs(longitude - kCentralMeridian1992) < kAreaHalfWidth1992)) return std::nullopt;
   return SheetAt(*level, latitude, longitude);
 }
 
@@ -513,7 +515,7 @@ std::string DesignationFromPoint1992(std::int32_t scale, double X, double Y) {
 }
 
 bool InArea1992(const Sheet1992& sheet) {
-  return CellOf(sheet).has_value() && sheet.west2 >= kAreaWest && sheet.east2 <= kAreaEast;
+  return CellOf(sheet).has_value() && sheet.west2 > kAreaWest && sheet.east2 < kAreaEast;
 }
 
 namespace {
@@ -533,7 +535,7 @@ double Between(std::int64_t from, std::int64_t to, std::int64_t k, std::int64_t 
   return static_cast<double>(units / kUnitsPerDegree);
 }
 
-constexpr std::int64_t kMaxPartsPerEdge = 1000000;
+constexpr std::int64_t kMaxPartsPerEdge = 100000;
 
 }  // namespace
 

@@ -78,7 +78,7 @@ Sheet1992Decoding DecodeSheet1992(std::string_view designation);
 // (0°, 88°] (a point on the equator belongs to the southern hemisphere), its
 // longitude is outside [-180°, 180°] (180° itself is the meridian where column 1
 // begins), or a plane point lies outside the 1992 system's area (its longitude
-// more than 6° from 19° E).
+// not less than 6° from 19° E).
 std::string DesignationFromGeodetic1992(std::int32_t scale, double latitude, double longitude);
 std::string DesignationFromPoint1992(std::int32_t scale, double X, double Y);
 std::optional<Sheet1992> SheetFromGeodetic1992(std::int32_t scale, double latitude,
@@ -91,8 +91,9 @@ struct PlanePoint1992 {
   bool operator==(const PlanePoint1992&) const = default;
 };
 
-// True when the whole sheet lies in the 1992 system's area (13° E to 25° E),
-// where it has 1992 coordinates.
+// True when the whole sheet lies in the 1992 system's area, where it has 1992
+// coordinates: strictly between 13° E and 25° E (the projection refuses those
+// two meridians themselves).
 bool InArea1992(const Sheet1992& sheet);
 
 // The sheet's corners in the 1992 plane in the order south-west, south-east,
@@ -103,7 +104,7 @@ std::optional<std::array<PlanePoint1992, 4>> Corners1992(const Sheet1992& sheet)
 // The sheet's outline in the 1992 plane: a closed ring (the last point repeats
 // the first) starting at the south-west corner in the order of Corners1992, each
 // edge divided into equal parts of latitude or longitude, as many as make the
-// parts no longer than `step` metres (at most 1 000 000 parts per edge; a step
+// parts no longer than `step` metres (at most 100 000 parts per edge; a step
 // that is not a positive number gives the corners alone). Empty when the sheet
 // is not wholly in the 1992 area.
 std::vector<PlanePoint1992> Outline1992(const Sheet1992& sheet, double step);
