@@ -341,7 +341,7 @@ std::string ForbiddenCharacter(std::string_view text, std::size_t at) {
 // One field of the designation and what precedes it.
 struct Field {
   std::string_view text;
-  std::string_view before;  // the designation up to the "-" before this field
+  std::string_view before;  // the designation before the "-" that opens this field
 };
 
 // The index (0 to 3) of a quadrant letter, or -1.
@@ -402,7 +402,7 @@ Sheet1992Decoding DecodeSheet1992(std::string_view designation) {
   for (std::size_t start = 0;;) {
     const std::size_t dash = text.find('-', start);
     const std::size_t end = dash == std::string_view::npos ? text.size() : dash;
-    fields.push_back({text.substr(start, end - start), text.substr(0, start)});
+    fields.push_back({text.substr(start, end - start), text.substr(0, start == 0 ? 0 : start - 1)});
     if (dash == std::string_view::npos) break;
     start = dash + 1;
   }
@@ -472,8 +472,8 @@ Sheet1992Decoding DecodeSheet1992(std::string_view designation) {
     }
   }
   if (next < fields.size()) {
-    const std::string_view rest = text.substr(fields[next].before.size() - 1);
-    const std::string_view read = text.substr(0, fields[next].before.size() - 1);
+    const std::string_view read = fields[next].before;
+    const std::string_view rest = text.substr(read.size());
     std::string reason = "Zbędny tekst " + Quoted(rest) + " po godle " + Quoted(read);
     if (cell.level == kHalfMillion) reason += " (arkusz 1:500 000 nie dzieli się dalej)";
     if (cell.level == kFive) reason += " (1:5 000 to najdokładniejsza skala układu)";
