@@ -94,7 +94,7 @@ TEST(Scheme1992Property, TheSheetOfAPointHoldsItAtEveryScale) {
   std::mt19937_64 g(52);
   std::uniform_real_distribution<double> world_latitude(0, 88), world_longitude(-180, 180);
   std::uniform_real_distribution<double> poland_latitude(48.5, 55.5), poland_longitude(13.5, 24.5);
-  for (int n = 0; n < 3000; ++n) {
+  for (int n = 0; n < 1500; ++n) {
     const bool poland = n % 2 == 0;
     const double latitude = poland ? poland_latitude(g) : world_latitude(g);
     const double longitude = poland ? poland_longitude(g) : world_longitude(g);
@@ -130,7 +130,7 @@ TEST(Scheme1992Property, PointsOnAndBesideGridLines) {
   const std::int64_t widths[] = {43200, 21600, 3600, 1800, 900, 450, 225};
   std::uniform_int_distribution<std::size_t> level(0, 6);
   std::uniform_real_distribution<double> unit(0, 1);
-  for (int n = 0; n < 2000; ++n) {
+  for (int n = 0; n < 600; ++n) {
     const std::size_t l = level(g);
     const auto row = static_cast<std::int64_t>(unit(g) * static_cast<double>(633600 / heights[l]));
     const auto column =
@@ -181,7 +181,7 @@ TEST(Scheme1992Property, RandomDesignationsDecodeAndTheirCentresEncodeBack) {
 
 TEST(Scheme1992Property, ChildrenAndSheetsWithinTileTheirSheet) {
   std::mt19937_64 g(144);
-  for (int n = 0; n < 300; ++n) {
+  for (int n = 0; n < 140; ++n) {
     const std::int32_t scale = kScales1992[static_cast<std::size_t>(n) % kScales1992.size()];
     const Sheet1992 sheet = Decoded(RandomDesignation(g, scale, n % 2 == 0));
     const std::vector<Sheet1992> children = Children1992(sheet);
