@@ -25,6 +25,7 @@ namespace uklad65 {
 namespace {
 
 // The unit of every bound: half an arc-second.
+constexpr std::int64_t kHalfSecond = 1;
 constexpr std::int64_t kUnitsPerDegree = 7200;
 constexpr std::int64_t Degrees(std::int64_t d) {
   return d * kUnitsPerDegree;
@@ -32,8 +33,8 @@ constexpr std::int64_t Degrees(std::int64_t d) {
 constexpr std::int64_t Minutes(std::int64_t m) {
   return m * kUnitsPerDegree / 60;
 }
-constexpr std::int64_t HalfSeconds(std::int64_t h) {
-  return h;
+constexpr std::int64_t Seconds(std::int64_t s) {
+  return s * kUnitsPerDegree / 3600;
 }
 
 // Longitudes are counted from 180° W; the scheme ends at 88° N.
@@ -77,9 +78,11 @@ constexpr std::array<LevelSpec, kLevelCount> kLevels{{
     {500000, Degrees(2), Degrees(3), kMillion, FieldKind::kUpperLetter, "1:500 000"},
     {100000, Minutes(20), Minutes(30), kMillion, FieldKind::kNumber, "1:100 000"},
     {50000, Minutes(10), Minutes(15), kHundred, FieldKind::kUpperLetter, "1:50 000"},
-    {25000, Minutes(5), HalfSeconds(900), kFifty, FieldKind::kLowerLetter, "1:25 000"},
-    {10000, HalfSeconds(300), HalfSeconds(450), kTwentyFive, FieldKind::kDigit, "1:10 000"},
-    {5000, HalfSeconds(150), HalfSeconds(225), kTen, FieldKind::kDigit, "1:5 000"},
+    {25000, Minutes(5), Minutes(7) + Seconds(30), kFifty, FieldKind::kLowerLetter, "1:25 000"},
+    {10000, Minutes(2) + Seconds(30), Minutes(3) + Seconds(45), kTwentyFive, FieldKind::kDigit,
+     "1:10 000"},
+    {5000, Minutes(1) + Seconds(15), Minutes(1) + Seconds(52) + kHalfSecond, kTen,
+     FieldKind::kDigit, "1:5 000"},
 }};
 
 // Each level divides its parent evenly: 2 x 2 everywhere but 12 x 12 for the
@@ -94,7 +97,6 @@ constexpr bool DividesEvenly() {
   return true;
 }
 static_assert(DividesEvenly());
-static_assert(kLevels[kFive].height == HalfSeconds(2 * 75), "1:5 000 sheet: 1'15\" of latitude");
 
 // How many sheets of a level lie side by side in its parent, each way.
 constexpr std::int64_t Division(Level level) {
