@@ -92,7 +92,7 @@ PolynomialTable FitTable(const FitData& data, const char* c0, const char* c21,
     for (int k = 0; k < kTermsPerOutput; ++k) {
       if (table.published[base + k] == nullptr) free_terms.push_back(k);
     }
-    NormalEquations equations(static_cast<int>(free_terms.size()), 1);
+    LeastSquares problem(static_cast<int>(free_terms.size()), 1);
     std::vector<long double> row(free_terms.size());
     for (std::size_t s = 0; s < data.d1.size(); ++s) {
       long double target = (output == 0 ? data.out1[s] - data.start1 : data.out2[s] - data.start2);
@@ -105,9 +105,9 @@ PolynomialTable FitTable(const FitData& data, const char* c0, const char* c21,
         const TermExponents e = exponents[free_terms[f]];
         row[f] = Power(data.d1[s] / scale1, e.first) * Power(data.d2[s] / scale2, e.second);
       }
-      equations.AddRow(row, {target}, data.weight[s]);
+      problem.AddRow(row, {target}, data.weight[s]);
     }
-    const std::vector<long double> scaled = SolveConstrained(equations, 0, {});
+    const std::vector<long double> scaled = problem.Solve(0, {});
     for (std::size_t f = 0; f < free_terms.size(); ++f) {
       const TermExponents e = exponents[free_terms[f]];
       table.value[base + free_terms[f]] =
