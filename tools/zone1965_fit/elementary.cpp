@@ -171,6 +171,12 @@ long double Cosh(long double x) {
 
 long double Asinh(long double x) {
   if (x < 0) return -Asinh(-x);
+  if (x < 0.5L) {
+    // log(1 + y) with y = x + x^2 / (1 + sqrt(1 + x^2)), formed without
+    // losing the small y to the 1: 2 atanh(y / (2 + y)).
+    const long double y = x + x * x / (1 + Sqrt(1 + x * x));
+    return 2 * AtanhSeries(y / (2 + y));
+  }
   return Log(x + Sqrt(x * x + 1));
 }
 

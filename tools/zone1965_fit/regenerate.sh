@@ -50,9 +50,11 @@ echo "The two builds ($first, $second) wrote the same bytes."
 
 cp "$scratch/first/geodesy/"*.cpp "$root/geodesy/"
 cp "$scratch/first/docs/zone1965_accuracy.md" "$root/docs/"
+# The captions' font: DejaVu Sans of Debian's fonts-dejavu-core.
+font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 for zone in 1 2 3 4 5; do
   ppm=$scratch/first/docs/zone1965_field_zone$zone.ppm
-  convert "$ppm" -background white -gravity north -splice 0x44 -pointsize 15 \
+  convert "$ppm" -background white -gravity north -splice 0x44 -font "$font" -pointsize 15 \
     -annotate +0+4 "Zone $zone: refinement field (refined minus input). Colour: size, 0 to 0.5 m." \
     -annotate +0+23 "Arrows every 25 km, 1 m = 60 px. White circle: 100 km from the origin; pale: outside the working area." \
     -define png:exclude-chunks=date,time "$root/docs/zone1965_field_zone$zone.png"
