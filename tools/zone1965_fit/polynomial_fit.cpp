@@ -45,13 +45,16 @@ long double Parse(const char* text) {
   return std::strtold(text, nullptr);
 }
 
-// Evaluates both outputs as the library does: the sums start at start1 and
-// start2 as doubles, and each extended product is added to them in turn.
+// Evaluates both outputs as the library does: each output starts at its value
+// at the expansion point, the expansion point's own number (start1, start2)
+// plus the published constant term, rounded to double; then each extended
+// product of the other terms is added in turn.
 std::pair<double, double> Evaluate(const PolynomialTable& table, double start1, double start2,
                                    long double d1, long double d2) {
-  double sum1 = start1, sum2 = start2;
+  double sum1 = static_cast<double>(static_cast<long double>(start1) + table.value[0]);
+  double sum2 = static_cast<double>(static_cast<long double>(start2) + table.value[kSecondOutput]);
   const auto exponents = Exponents();
-  for (int k = 0; k < kTermsPerOutput; ++k) {
+  for (int k = 1; k < kTermsPerOutput; ++k) {
     const long double p1 = Power(d1, exponents[k].first);
     const long double p2 = Power(d2, exponents[k].second);
     sum1 = static_cast<double>(sum1 + p1 * table.value[k] * p2);
@@ -61,7 +64,8 @@ std::pair<double, double> Evaluate(const PolynomialTable& table, double start1, 
 }
 
 // One direction's data: the two differences and the two exact outputs per
-// sample, and the starting values of the sums.
+// sample, and the expansion point's own numbers (the centre's arc-seconds forward,
+// the origin's metres inverse), which the published constant terms complete.
 struct FitData {
   std::vector<long double> d1, d2, out1, out2, weight;
   long double start1, start2;
