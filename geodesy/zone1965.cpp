@@ -43,13 +43,25 @@ bool IsZone(std::int32_t Zone) {
   return Zone >= 1 && Zone <= zone1965::kZoneCount;
 }
 
-// The polynomial sums shared by both directions: start1 + sum of
-// (d1^(i-j) c_k) d2^j over k, and start2 likewise with c_(21+k), each
-// extended product rounded into the double sum in turn.
-void EvaluateZonePolynomial(const double* c, long double d1, long double d2, double& sum1,
+// The published tables hold each constant term in the units of the other
+// side of the polynomial: forward c0 = X0 - phi0 and c21 = Y0 - lambda0 (metres
+// less arc-seconds), inverse the negatives (arc-seconds less metres); zone 5's
+// forward c0 falls 13.2308 m short of its origin. The output at the expansion
+// point is therefore the expansion point's own number plus that term, formed
+// in extended precision and rounded to double: X0 and Y0 at the centre
+// (869986.7692 in zone 5), phi0 and lambda0 at the origin (180943.4282 in
+// zone 5).
+double ValueAtExpansionPoint(double expansion_point, double published_constant_term) {
+  return static_cast<double>(static_cast<long double>(expansion_point) + published_constant_term);
+}
+
+// The polynomial terms of both outputs after the constant one: sum1 += (d1^(i-j)
+// c_k) d2^j for k = 1..20, sum2 likewise with c_(21+k), each extended product
+// rounded into the double sum in turn.
+void AddZonePolynomialTerms(const double* c, long double d1, long double d2, double& sum1,
                             double& sum2) {
-  int k = 0;
-  for (int i = 0; i <= kPolynomialDegree; ++i) {
+  int k = 1;
+  for (int i = 1; i <= kPolynomialDegree; ++i) {
     for (int j = 0; j <= i; ++j, ++k) {
       sum1 += RealPower(d1, i - j) * c[k] * RealPower(d2, j);
       sum2 += RealPower(d1, i - j) * c[zone1965::kTermsPerOutput + k] * RealPower(d2, j);
@@ -71,9 +83,11 @@ void Zone1965FromKrasovsky(std::int32_t Zone, double& X, double& Y, double Latit
   }
   const zone1965::ZoneFrame& frame = zone1965::kZoneFrames[Zone - 1];
   const double* c = &zone1965::kForwardCoefficients[(Zone - 1) * zone1965::kCoefficientsPerZone];
-  double x = frame.Latitude0;
-  double y = frame.Longitude0;
-  EvaluateZonePolynomial(c, latitude_seconds - frame.Latitude0,
+  // Metres: the zone's X and Y at its centre, then the terms of the
+  // arc-second differences from the centre.
+  double x = ValueAtExpansionPoint(frame.Latitude0, c[0]);
+  double y = ValueAtExpansionPoint(frame.Longitude0, c[zone1965::kTermsPerOutput]);
+  AddZonePolynomialTerms(c, latitude_seconds - frame.Latitude0,
                          longitude_seconds - frame.Longitude0, x, y);
   X = x;
   Y = y;
@@ -90,9 +104,11 @@ void KrasovskyFromZone1965(std::int32_t Zone, double& Latitude, double& Longitud
   if (Refine) Zone1965Refinement(X, Y, Zone, X, Y, 2);
   const zone1965::ZoneFrame& frame = zone1965::kZoneFrames[Zone - 1];
   const double* c = &zone1965::kInverseCoefficients[(Zone - 1) * zone1965::kCoefficientsPerZone];
-  double latitude_seconds = frame.X0;
-  double longitude_seconds = frame.Y0;
-  EvaluateZonePolynomial(c, static_cast<long double>(X) - frame.X0,
+  // Arc-seconds: the latitude and longitude of the zone's origin, then the
+  // terms of the metre differences from the origin.
+  double latitude_seconds = ValueAtExpansionPoint(frame.X0, c[0]);
+  double longitude_seconds = ValueAtExpansionPoint(frame.Y0, c[zone1965::kTermsPerOutput]);
+  AddZonePolynomialTerms(c, static_cast<long double>(X) - frame.X0,
                          static_cast<long double>(Y) - frame.Y0, latitude_seconds,
                          longitude_seconds);
   Latitude = latitude_seconds / kSecondsPerDegree / DegreesPerRadian();

@@ -20,5 +20,10 @@ ensure_packages() {
 
 # What building the libraries and the window needs.
 BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core)
+# Eigen: least squares of the 1965 tables' generator (tools/zone1965_fit).
+BUILD_PACKAGES+=(libeigen3-dev)
+# What tools/zone1965_fit/regenerate.sh needs besides: a second compiler for
+# its check that two builds write the same bytes, and ImageMagick for the pictures.
+GENERATOR_PACKAGES=(clang imagemagick)
 # What the tests need besides: PROJ as an independent oracle.
 TEST_PACKAGES=(libproj-dev proj-data)

@@ -17,6 +17,7 @@ struct TransformCase {
 };
 
 TEST(ConformalPolynomial, PublishedValues) {
+  // Source: the published worked values of the transformation.
   const TransformCase cases[] = {
       {"worked: z = 0 gives C0 plus the output offsets", -1842.61381, -9483.65276,
        5719435.129408252, 4560071.994057611, 0.5e-9},

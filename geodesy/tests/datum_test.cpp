@@ -125,6 +125,7 @@ TEST(DatumShift, FootPointIterationFollowsItsStepsExactly) {
     double a, f;
     void (*convert)(double, double, double, double&, double&, double&);
   };
+  // Source: the ellipsoid constants as the inverse operations hold them.
   const Ellipsoid ellipsoids[] = {
       {"Krasovsky", kKrasovskyA, kKrasovskyF, GeocentricToKrasovskyGeodetic},
       {"WGS84", 6378137, 0.003352810664331551, GeocentricToWgs84Geodetic},
@@ -154,6 +155,7 @@ TEST(DatumShift, StepByStepReferenceGivesTheWorkedIterationCounts) {
     double height;
     int iterations;
   };
+  // Source: the published iteration counts near 52 N.
   const Case cases[] = {{0, 1},    {10, 2},    {150, 2},     {1000, 2},
                         {5000, 3}, {10000, 3}, {3000e3, 20}, {5000e3, 60}};
   for (const Case& c : cases) {
@@ -176,6 +178,7 @@ TEST(DatumShift, LongitudeQuadrantRuleUsesTheHistoricalTurns) {
   const double T = static_cast<double>(std::atan(37037037.0L));
   const double halfTurnShort = (std::numbers::pi - 2 * T) / kRadiansPerDegree;  // 3.1e-6 degree
   const double fullTurnShort = 2 * halfTurnShort;                               // 6.2e-6 degree
+  // Source: the quadrant rule worked by hand with the turns 2T and 4T.
   const QuadrantCase cases[] = {
       {"worked: x < 0, y > 0", 100, 100 - halfTurnShort},
       {"worked: x < 0, y < 0", -100, 260 - halfTurnShort},
@@ -220,6 +223,7 @@ struct HeightCase {
 // foot point true; |H| exceeds the exact depth by what the loop's height
 // measure gives above the surface (0.8 mm at 150 m, 5.3 mm at 1 km).
 TEST(DatumShift, HeightsAreSignedAndFootPointsTrueOnBothSides) {
+  // Source: the exact foot point (property); tolerances as measured by the loop.
   const HeightCase cases[] = {
       {"property: WGS84 height 0 carried into the 1942 datum", -31, 0.2e-3},
       {"property: 1 mm below", -0.001, 1e-6},
@@ -254,6 +258,7 @@ TEST(DatumShift, PolarAxisPlaneAndCentreGiveFiniteResults) {
   };
   const double b = kKrasovskyA * (1 - kKrasovskyF);
   const Geocentric east = FromGeodetic(kKrasovskyA, kKrasovskyF, 0.9, std::numbers::pi / 2, 100);
+  // Source: the quadrant rule applied by hand in the plane x = 0.
   const Case cases[] = {
       {"property: y > 0 in the plane x = 0 gives T", 0, east.Y, east.Z, 0.9, T, 100, 1e-3},
       {"property: y < 0 in the plane x = 0 gives 3T", 0, -east.Y, east.Z, 0.9, 3 * T, 100, 1e-3},

@@ -25,6 +25,7 @@ struct ForwardCase {
 };
 
 TEST(GaussKruger, PublishedForwardValues) {
+  // Source: the published worked values of the 1942 projection.
   const ForwardCase cases[] = {
       {"worked: on the central meridian y is the false easting", 21, 52, 21, 5763444.7641,
        4500000.0000},
@@ -94,6 +95,7 @@ struct LocalCase {
 };
 
 TEST(LocalSystem, PublishedValuesBothWays) {
+  // Source: the published worked values of the local system.
   const LocalCase cases[] = {
       {"worked: the reference point maps to its local coordinates exactly", 5790971.6899,
        4500989.5507, 948.17, 82.3731},

@@ -28,6 +28,7 @@ struct PowerCase {
 };
 
 TEST(RealPower, SpecialCasesAndIntegerExponents) {
+  // Source: the published special cases and worked values of the powers.
   const PowerCase cases[] = {
       {"worked: exponent 0 gives 1 even for base 0", 0, 0, 1, 0},
       {"worked: base 0, positive exponent", 0, 3, 0, 0},
@@ -82,6 +83,7 @@ struct ArcTanCase {
 };
 
 TEST(QuadrantArcTan, RangeFromMinusHalfPiToThreeHalvesPi) {
+  // Source: the published quadrant rules, worked by hand.
   const ArcTanCase cases[] = {
       {"worked: first quadrant", 1, 1, kPi / 4},
       {"worked: second quadrant", 1, -1, 3 * kPi / 4},
@@ -139,6 +141,7 @@ TEST(SinCos, AgreesWithTheLibraryOnEveryRange) {
     const char* source;
     long double low, high;
   };
+  // Source: the argument ranges the projections pass (no expected values).
   const Range ranges[] = {
       {"property: no reduction needed", -0.78L, 0.78L},
       {"property: latitudes and doubled angles", -4, 4},
@@ -170,6 +173,7 @@ TEST(OwnElementaryFunctions, AgreeWithTheLibrary) {
     long double (*library)(long double, long double);
     long double low, high, second;
   };
+  // Source: the run-time library's functions as the reference.
   const Case cases[] = {
       {"property: arctan(y/x) below the diagonal",
        [](long double y, long double x) { return ArcTanOfRatio(y, x); },

@@ -3,6 +3,7 @@
 // the previous sink afterwards; the constants turn angles and distances.
 #pragma once
 
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ class RecordedMessages {
 
 // Radians per degree, from the standard library's pi (independent of the
 // library's own degree factor).
-inline constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
+inline constexpr double kRadiansPerDegree = std::numbers::pi / 180;
 
 // Metres per radian on the ground, near enough to turn angle errors into distances.
 inline constexpr double kMetresPerRadian = 6.37e6;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <random>
 #include <string>
@@ -63,6 +64,7 @@ TEST(PackedDmsToRadians, ReadsDegreesMinutesAndSeconds) {
   // number; the expected seconds are worked by hand with that factor.
   // Tolerance: the interface's short degree factor, 4e-14 relative.
   constexpr double kShortFactorDegrees = 5e-12;
+  // Source: worked by hand with the reading factor 100.000001.
   const PackedReadCase cases[] = {
       {"52 13 45.678 reads 45.6780139", 52.1345678, DegreesFromDms(52, 13, 45.6780139136)},
       {"a negative angle keeps its sign", -52.1345678, -DegreesFromDms(52, 13, 45.6780139136)},
@@ -98,7 +100,7 @@ TEST(RadiansToPackedDms, GivesTheNextWholeMillisecondAboveTheAngle) {
   // The interface's degree factor differs from 180/pi by 4e-14 relative, at
   // most 1.3e-5 ms of arc below 90 degrees.
   constexpr long double kFactorSlackMs = 1e-4L;
-  constexpr long double kPi = 3.141592653589793238462643383279502884L;
+  constexpr long double kPi = std::numbers::pi_v<long double>;
   std::mt19937_64 random(20261215);
   std::uniform_real_distribution<double> angles(-kPi / 2, kPi / 2);
   for (int i = 0; i < 20000; ++i) {
@@ -184,20 +186,29 @@ constexpr double kRefined1965 = 1.5e-3;
 // Fractional angles go in as decimal degrees: read as packed values they gain
 // up to 0.06 ms of arc from the factor 100.000001, which shows at 0.1 mm.
 TEST(TransformCoordinates, WorkedValuesThroughChains) {
+  // Source: the published worked values of the single steps.
   const WorkedCase cases[] = {
       {"0->1 a b c: datum pair of 52N 21E 150 m, back in WGS84",
-       {.source = 0, .target = 1, .first = 52.0, .second = 21.0, .third = 150.0},
+       {.source = csWgs84Geodetic,
+        .target = csWgs84Geocentric,
+        .first = 52.0,
+        .second = 21.0,
+        .third = 150.0},
        {3673688.2860, 1410196.8091, 5002921.5476},
        kListedMetres,
        kListedMetres},
       {"0->2 a b: Krasovsky 52.0002693115 21.0018075936 118.9240 m, as packed values",
-       {.source = 0, .target = 2, .first = 52.0, .second = 21.0, .third = 150.0},
+       {.source = csWgs84Geodetic,
+        .target = csKrasovskyGeodetic,
+        .first = 52.0,
+        .second = 21.0,
+        .third = 150.0},
        {52.000097, 21.0006508, 118.9240},
        1e-12,
        kListedMetres},
       {"2->0 c d in decimal degrees: WGS84 52.0000000034 21.0000000021 150.0011 m",
-       {.source = 2,
-        .target = 0,
+       {.source = csKrasovskyGeodetic,
+        .target = csWgs84Geodetic,
         .first = 52.0002693115,
         .second = 21.0018075936,
         .third = 118.9240,
@@ -206,8 +217,8 @@ TEST(TransformCoordinates, WorkedValuesThroughChains) {
        1e-12,
        1e-3},  // the input heights and angles are rounded to 0.1 mm
       {"2->3 G on the 21 strip, height kept",
-       {.source = 2,
-        .target = 3,
+       {.source = csKrasovskyGeodetic,
+        .target = cs1942,
         .first = 52.0,
         .second = 21.0,
         .third = 100.0,
@@ -216,8 +227,8 @@ TEST(TransformCoordinates, WorkedValuesThroughChains) {
        kListedMetres,
        0.0},
       {"2->3 G at 22.5 degrees on the 21 strip",
-       {.source = 2,
-        .target = 3,
+       {.source = csKrasovskyGeodetic,
+        .target = cs1942,
         .first = 52.0,
         .second = 22.5,
         .meridian1942 = 21,
@@ -226,71 +237,103 @@ TEST(TransformCoordinates, WorkedValuesThroughChains) {
        kListedMetres,
        0.0},
       {"2->3 G on the 15 strip",
-       {.source = 2, .target = 3, .first = 50.0, .second = 15.0, .meridian1942 = 15},
+       {.source = csKrasovskyGeodetic,
+        .target = cs1942,
+        .first = 50.0,
+        .second = 15.0,
+        .meridian1942 = 15},
        {5540944.4676, 3500000.0000, 0.0},
        kListedMetres,
        0.0},
       {"3->2 g of 52N 21E: 51.9999999997 gives packed 52.0",
-       {.source = 3, .target = 2, .first = 5763444.7641, .second = 4500000.0, .meridian1942 = 21},
+       {.source = cs1942,
+        .target = csKrasovskyGeodetic,
+        .first = 5763444.7641,
+        .second = 4500000.0,
+        .meridian1942 = 21},
        {52.0, 21.0, 0.0},
        kPackedOneMillisecond,
        0.0},
       {"2->7 G21 L of 52N 21E",
-       {.source = 2, .target = 7, .first = 52.0, .second = 21.0},
+       {.source = csKrasovskyGeodetic, .target = csLocal, .first = 52.0, .second = 21.0},
        {-26578.9774, -911.6481, 0.0},
        2 * kListedMetres,  // the 1942 point between the steps is listed to 0.1
                            // mm too
        0.0},
       {"7->3 l straight to the 21 strip, the 1942 meridian ignored",
-       {.source = 7, .target = 3, .first = -26578.9774, .second = -911.6481, .meridian1942 = 15},
+       {.source = csLocal,
+        .target = cs1942,
+        .first = -26578.9774,
+        .second = -911.6481,
+        .meridian1942 = 15},
        {5763444.7641, 4500000.0000, 0.0},
        kListedMetres,
        0.0},
       {"3->7 L straight from the 21 strip, the 1942 meridian ignored",
-       {.source = 3, .target = 7, .first = 5890000, .second = 4600000, .meridian1942 = 15},
+       {.source = cs1942,
+        .target = csLocal,
+        .first = 5890000,
+        .second = 4600000,
+        .meridian1942 = 15},
        {99961.8294, 99110.4026, 0.0},
        kListedMetres,
        0.0},
       {"0->5 N at 52N 21E",
-       {.source = 0, .target = 5, .first = 52.0, .second = 21.0},
+       {.source = csWgs84Geodetic, .target = cs1992, .first = 52.0, .second = 21.0},
        {461197.2429, 637253.1611, 0.0},
        kListedMetres,
        0.0},
       {"0->5 N at 54.8 24.2 degrees",
-       {.source = 0, .target = 5, .first = 54.8, .second = 24.2, .anglesInDegrees = true},
+       {.source = csWgs84Geodetic,
+        .target = cs1992,
+        .first = 54.8,
+        .second = 24.2,
+        .anglesInDegrees = true},
        {783113.9940, 834034.4403, 0.0},
        kListedMetres,
        0.0},
       {"5->0 n of 52N 21E, height passed through",
-       {.source = 5, .target = 0, .first = 461197.2429, .second = 637253.1611, .third = 7.5},
+       {.source = cs1992,
+        .target = csWgs84Geodetic,
+        .first = 461197.2429,
+        .second = 637253.1611,
+        .third = 7.5},
        {52.0, 21.0, 7.5},
        kPackedOneMillisecond,
        0.0},
       {"0->6 T with the automatic zone 7",
-       {.source = 0, .target = 6, .first = 52.0, .second = 21.0},
+       {.source = csWgs84Geodetic, .target = cs2000, .first = 52.0, .second = 21.0},
        {5762899.7724, 7500000.0000, 0.0},
        kListedMetres,
        0.0},
       {"0->6 T with the meridian 18 given",
-       {.source = 0, .target = 6, .first = 52.0, .second = 21.0, .meridian2000 = 18},
+       {.source = csWgs84Geodetic,
+        .target = cs2000,
+        .first = 52.0,
+        .second = 21.0,
+        .meridian2000 = 18},
        {5767151.1880, 6705995.4606, 0.0},
        kListedMetres,
        0.0},
       {"0->6 T at 22.6 degrees, automatic zone 8",
-       {.source = 0, .target = 6, .first = 52.0, .second = 22.6, .anglesInDegrees = true},
+       {.source = csWgs84Geodetic,
+        .target = cs2000,
+        .first = 52.0,
+        .second = 22.6,
+        .anglesInDegrees = true},
        {5763825.4241, 8403860.4871, 0.0},
        kListedMetres,
        0.0},
       {"6->0 t reads zone 7 from the easting",
-       {.source = 6, .target = 0, .first = 5762899.7724, .second = 7500000.0},
+       {.source = cs2000, .target = csWgs84Geodetic, .first = 5762899.7724, .second = 7500000.0},
        {52.0, 21.0, 0.0},
        kPackedOneMillisecond,
        0.0},
       // The three 1965 values with refinement that the tables are fitted to
       // hold.
       {"2->4 Z refined, centre of zone 1",
-       {.source = 2,
-        .target = 4,
+       {.source = csKrasovskyGeodetic,
+        .target = cs1965,
         .first = DegreesFromDms(50, 37, 30),
         .second = DegreesFromDms(21, 5, 0),
         .targetZone = 1,
@@ -299,13 +342,17 @@ TEST(TransformCoordinates, WorkedValuesThroughChains) {
        kRefined1965,
        0.0},
       {"2->4 Z refined, 51N 22E in zone 1",
-       {.source = 2, .target = 4, .first = 51.0, .second = 22.0, .targetZone = 1},
+       {.source = csKrasovskyGeodetic,
+        .target = cs1965,
+        .first = 51.0,
+        .second = 22.0,
+        .targetZone = 1},
        {5509108.073, 4701335.831, 0.0},
        kRefined1965,
        0.0},
       {"2->4 Z refined, centre of zone 5",
-       {.source = 2,
-        .target = 4,
+       {.source = csKrasovskyGeodetic,
+        .target = cs1965,
         .first = DegreesFromDms(50, 15, 43),
         .second = DegreesFromDms(18, 57, 30),
         .targetZone = 5,
@@ -314,7 +361,11 @@ TEST(TransformCoordinates, WorkedValuesThroughChains) {
        kRefined1965,
        0.0},
       {"4->2 z refined, back to the centre of zone 1",
-       {.source = 4, .target = 2, .first = 5466999.955, .second = 4637000.322, .sourceZone = 1},
+       {.source = cs1965,
+        .target = csKrasovskyGeodetic,
+        .first = 5466999.955,
+        .second = 4637000.322,
+        .sourceZone = 1},
        {50.3730, 21.0500, 0.0},
        kPackedOneMillisecond + 0.05 * kPackedMillisecond,  // and the listed millimetre
        0.0},
@@ -337,15 +388,23 @@ struct AngleCase {
 };
 
 TEST(TransformCoordinates, PackedAnglesAtTheInterface) {
+  // Source: the published worked angle examples of the interface.
   const AngleCase cases[] = {
-      {"0->0 of zero is 0 00 00.001", {.source = 0, .target = 0}, 0.0000001},
+      {"0->0 of zero is 0 00 00.001",
+       {.source = csWgs84Geodetic, .target = csWgs84Geodetic},
+       0.0000001},
       {"2->2: the added millisecond carries into the degrees",
-       {.source = 2, .target = 2, .first = 52.5959999},
+       {.source = csKrasovskyGeodetic, .target = csKrasovskyGeodetic, .first = 52.5959999},
        53.0},
       {"0->0 in decimal degrees gives packed",
-       {.source = 0, .target = 0, .first = 52.5, .anglesInDegrees = true},
+       {.source = csWgs84Geodetic,
+        .target = csWgs84Geodetic,
+        .first = 52.5,
+        .anglesInDegrees = true},
        52.3000001},
-      {"an unknown source still packs a geodetic target", {.source = 9, .target = 0}, 0.0000001},
+      {"an unknown source still packs a geodetic target",
+       {.source = 9, .target = csWgs84Geodetic},
+       0.0000001},
   };
   for (const AngleCase& c : cases) {
     SCOPED_TRACE(c.source);
@@ -363,9 +422,27 @@ TEST(TransformCoordinates, PairsWithoutConversionAndUnknownCodesReturnTheInput) 
                    .targetZone = 3,
                    .meridian1942 = 21,
                    .meridian2000 = 18};
+  // 8, 100 and -1 name no system.
   const std::vector<std::pair<std::int32_t, std::int32_t>> pairs = {
-      {5, 5},  {3, 3},  {1, 1},  {7, 7},  {8, 1},  {8, 3},  {8, 4}, {8, 5},  {8, 6},   {8, 7},
-      {-1, 1}, {-1, 3}, {-1, 4}, {-1, 5}, {-1, 6}, {-1, 7}, {3, 8}, {4, -1}, {6, 100},
+      {cs1992, cs1992},
+      {cs1942, cs1942},
+      {csWgs84Geocentric, csWgs84Geocentric},
+      {csLocal, csLocal},
+      {8, csWgs84Geocentric},
+      {8, cs1942},
+      {8, cs1965},
+      {8, cs1992},
+      {8, cs2000},
+      {8, csLocal},
+      {-1, csWgs84Geocentric},
+      {-1, cs1942},
+      {-1, cs1965},
+      {-1, cs1992},
+      {-1, cs2000},
+      {-1, csLocal},
+      {cs1942, 8},
+      {cs1965, -1},
+      {cs2000, 100},
   };
   for (const auto& [source, target] : pairs) {
     SCOPED_TRACE(std::to_string(source) + "->" + std::to_string(target));
@@ -386,7 +463,8 @@ TEST(TransformCoordinates, PairsWithoutConversionAndUnknownCodesReturnTheInput) 
 
 TEST(TransformCoordinates, GeodeticSourceToUnknownTargetLeavesRadians) {
   // Nothing converts the angles back when no target system takes them.
-  const Output out = Transform({.source = 0, .target = 8, .first = 52.3, .second = 21.0});
+  const Output out =
+      Transform({.source = csWgs84Geodetic, .target = 8, .first = 52.3, .second = 21.0});
   EXPECT_EQ(out.first, PackedDmsToRadians(false, 52.3));
   EXPECT_EQ(out.second, PackedDmsToRadians(false, 21.0));
 }
@@ -564,7 +642,7 @@ TEST(TransformCoordinates, EveryPairRunsItsChainOfSingleSteps) {
     const std::vector<double> thirds = point.system == csWgs84Geocentric
                                            ? std::vector<double>{kGeocentricZ}
                                            : std::vector<double>{0.0, 123.25};
-    for (std::int32_t target = 0; target < 8; ++target) {
+    for (std::int32_t target = csWgs84Geodetic; target <= csLocal; ++target) {
       for (double third : thirds) {
         SCOPED_TRACE(std::to_string(point.system) + "->" + std::to_string(target) +
                      " third value " + std::to_string(third));
@@ -590,7 +668,7 @@ TEST(TransformCoordinates, EveryPairRunsItsChainOfSingleSteps) {
 
 TEST(TransformCoordinates, AnglesInDegreesMattersOnlyForGeodeticSources) {
   for (const SourcePoint& point : kSourcePoints) {
-    for (std::int32_t target = 0; target < 8; ++target) {
+    for (std::int32_t target = csWgs84Geodetic; target <= csLocal; ++target) {
       SCOPED_TRACE(std::to_string(point.system) + "->" + std::to_string(target));
       Call call{.source = point.system,
                 .target = target,
@@ -630,42 +708,71 @@ struct ThirdValueCase {
 // WGS84 one; the geocentric Z coordinate there is about 4.9 to 5.0 million
 // metres.
 TEST(TransformCoordinates, ThirdValueRules) {
+  // Source: the routing table's height rules; the heights of the datum shift measured.
   const ThirdValueCase cases[] = {
       {"4->0 with no height: 150 m used, none reported",
-       {.source = 4, .target = 0, .first = 5509108.177, .second = 4701335.66, .sourceZone = 1},
+       {.source = cs1965,
+        .target = csWgs84Geodetic,
+        .first = 5509108.177,
+        .second = 4701335.66,
+        .sourceZone = 1},
        0.0,
        0.0},
       {"6->2 with no height: 150 m used, none reported",
-       {.source = 6, .target = 2, .first = 5762899.7724, .second = 7500000},
+       {.source = cs2000, .target = csKrasovskyGeodetic, .first = 5762899.7724, .second = 7500000},
        0.0,
        0.0},
       {"4->1 with no height: the third output is Z",
-       {.source = 4, .target = 1, .first = 5509108.177, .second = 4701335.66, .sourceZone = 1},
+       {.source = cs1965,
+        .target = csWgs84Geocentric,
+        .first = 5509108.177,
+        .second = 4701335.66,
+        .sourceZone = 1},
        4.9e6,
        5.0e6},
       {"6->1 with no height: the third output is Z",
-       {.source = 6, .target = 1, .first = 5762899.7724, .second = 7500000},
+       {.source = cs2000, .target = csWgs84Geocentric, .first = 5762899.7724, .second = 7500000},
        5.0e6,
        5.1e6},
       {"5->0: no step gives a third value, the caller's passes",
-       {.source = 5, .target = 0, .first = 461197.2429, .second = 637253.1611, .third = 7.5},
+       {.source = cs1992,
+        .target = csWgs84Geodetic,
+        .first = 461197.2429,
+        .second = 637253.1611,
+        .third = 7.5},
        7.5,
        7.5},
       {"5->2 with height 0: used as 0, the Krasovsky height about 31 m below",
-       {.source = 5, .target = 2, .first = 461197.2429, .second = 637253.1611},
+       {.source = cs1992,
+        .target = csKrasovskyGeodetic,
+        .first = 461197.2429,
+        .second = 637253.1611},
        26.0,
        36.0,
        true},
       {"3->0 with height 0: used as 0, the WGS84 height about 31 m",
-       {.source = 3, .target = 0, .first = 5763444.7641, .second = 4500000, .meridian1942 = 21},
+       {.source = cs1942,
+        .target = csWgs84Geodetic,
+        .first = 5763444.7641,
+        .second = 4500000,
+        .meridian1942 = 21},
        26.0,
        36.0},
       {"2->3: the height passes",
-       {.source = 2, .target = 3, .first = 52.0, .second = 21.0, .third = 100, .meridian1942 = 21},
+       {.source = csKrasovskyGeodetic,
+        .target = cs1942,
+        .first = 52.0,
+        .second = 21.0,
+        .third = 100,
+        .meridian1942 = 21},
        100.0,
        100.0},
       {"2->1: the third output is Z, not the height",
-       {.source = 2, .target = 1, .first = 52.0, .second = 21.0, .third = 100},
+       {.source = csKrasovskyGeodetic,
+        .target = csWgs84Geocentric,
+        .first = 52.0,
+        .second = 21.0,
+        .third = 100},
        5.0e6,
        5.1e6},
   };
@@ -680,9 +787,13 @@ TEST(TransformCoordinates, ThirdValueRules) {
 
 TEST(TransformCoordinates, MissingHeightOfA1965Or2000PointIs150Metres) {
   const Call calls[] = {
-      {.source = 4, .target = 0, .first = 5509108.177, .second = 4701335.66, .sourceZone = 1},
-      {.source = 6, .target = 2, .first = 5762899.7724, .second = 7500000},
-      {.source = 6, .target = 1, .first = 5762899.7724, .second = 7500000},
+      {.source = cs1965,
+       .target = csWgs84Geodetic,
+       .first = 5509108.177,
+       .second = 4701335.66,
+       .sourceZone = 1},
+      {.source = cs2000, .target = csKrasovskyGeodetic, .first = 5762899.7724, .second = 7500000},
+      {.source = cs2000, .target = csWgs84Geocentric, .first = 5762899.7724, .second = 7500000},
   };
   for (const Call& withoutHeight : calls) {
     SCOPED_TRACE(std::to_string(withoutHeight.source) + "->" +
@@ -701,8 +812,8 @@ TEST(TransformCoordinates, MissingHeightOfA1965Or2000PointIs150Metres) {
 
 TEST(TransformCoordinates, PointOutsideThe1992AreaKeepsTheInputCopies) {
   RecordedMessages messages;
-  const Output out =
-      Transform({.source = 0, .target = 5, .first = 52.0, .second = 12.0, .third = 3});
+  const Output out = Transform(
+      {.source = csWgs84Geodetic, .target = cs1992, .first = 52.0, .second = 12.0, .third = 3});
   EXPECT_EQ(messages.texts(), std::vector<std::string>{kAreaMessage});
   EXPECT_EQ(out.first, PackedDmsToRadians(false, 52.0));
   EXPECT_EQ(out.second, PackedDmsToRadians(false, 12.0));
@@ -713,8 +824,12 @@ TEST(TransformCoordinates, FailedIntermediateStepPassesOnZeros) {
   // 10 000 km above the ground the Krasovsky foot point does not converge;
   // the 1942 projection then works on latitude 0, longitude 0 and height 0.
   RecordedMessages messages;
-  const Output out = Transform(
-      {.source = 0, .target = 3, .first = 52.0, .second = 21.0, .third = 1e7, .meridian1942 = 21});
+  const Output out = Transform({.source = csWgs84Geodetic,
+                                .target = cs1942,
+                                .first = 52.0,
+                                .second = 21.0,
+                                .third = 1e7,
+                                .meridian1942 = 21});
   EXPECT_EQ(messages.texts(), std::vector<std::string>{kConversionMessage});
   double x = 0, y = 0;
   KrasovskyToGaussKruger(21, 0.0, 0.0, x, y);
@@ -727,13 +842,17 @@ TEST(TransformCoordinates, ZoneOutsideOneToFiveReachesThe1965Steps) {
   const std::string zoneMessage = "Bledny numer strefy. Nalezy podac liczbe z przedzialu (1-5)";
   {
     RecordedMessages messages;
-    Transform({.source = 2, .target = 4, .first = 52.0, .second = 21.0, .targetZone = 0});
+    Transform({.source = csKrasovskyGeodetic,
+               .target = cs1965,
+               .first = 52.0,
+               .second = 21.0,
+               .targetZone = 0});
     EXPECT_EQ(messages.texts(), std::vector<std::string>{zoneMessage + "\\n"});
   }
   {
     RecordedMessages messages;
-    Transform({.source = 4,
-               .target = 3,
+    Transform({.source = cs1965,
+               .target = cs1942,
                .first = 5509108.177,
                .second = 4701335.66,
                .sourceZone = 6,
@@ -780,31 +899,31 @@ TEST(TransformCoordinatesRoundTrip, ThroughEveryPlaneSystem) {
   constexpr double kTolerance = 5e-3;
   RecordedMessages messages;
   for (const Output& start : Random1992Points(53.45, 17.9, 35e3, 3, 300)) {
-    const Output in2000 = Transform({.source = 5,
-                                     .target = 6,
+    const Output in2000 = Transform({.source = cs1992,
+                                     .target = cs2000,
                                      .first = start.first,
                                      .second = start.second,
                                      .third = start.third});
-    const Output in1965 = Transform({.source = 6,
-                                     .target = 4,
+    const Output in1965 = Transform({.source = cs2000,
+                                     .target = cs1965,
                                      .first = in2000.first,
                                      .second = in2000.second,
                                      .third = in2000.third,
                                      .targetZone = 3});
-    const Output in1942 = Transform({.source = 4,
-                                     .target = 3,
+    const Output in1942 = Transform({.source = cs1965,
+                                     .target = cs1942,
                                      .first = in1965.first,
                                      .second = in1965.second,
                                      .third = in1965.third,
                                      .sourceZone = 3,
                                      .meridian1942 = 21});
-    const Output local = Transform({.source = 3,
-                                    .target = 7,
+    const Output local = Transform({.source = cs1942,
+                                    .target = csLocal,
                                     .first = in1942.first,
                                     .second = in1942.second,
                                     .third = in1942.third});
-    const Output back = Transform({.source = 7,
-                                   .target = 5,
+    const Output back = Transform({.source = csLocal,
+                                   .target = cs1992,
                                    .first = local.first,
                                    .second = local.second,
                                    .third = local.third});
@@ -821,30 +940,30 @@ TEST(TransformCoordinatesRoundTrip, StoppingAtGeodeticCoordinatesLosesUpToAMilli
   constexpr double kTolerance = 0.045;
   RecordedMessages messages;
   for (const Output& start : Random1992Points(52.0, 19.5, 250e3, 92, 300)) {
-    const Output wgs84 = Transform({.source = 5,
-                                    .target = 0,
+    const Output wgs84 = Transform({.source = cs1992,
+                                    .target = csWgs84Geodetic,
                                     .first = start.first,
                                     .second = start.second,
                                     .third = start.third});
-    const Output back = Transform({.source = 0,
-                                   .target = 5,
+    const Output back = Transform({.source = csWgs84Geodetic,
+                                   .target = cs1992,
                                    .first = wgs84.first,
                                    .second = wgs84.second,
                                    .third = wgs84.third});
     ASSERT_LE(Distance(back.first, back.second, start.first, start.second), kTolerance);
 
-    const Output in2000 = Transform({.source = 5,
-                                     .target = 6,
+    const Output in2000 = Transform({.source = cs1992,
+                                     .target = cs2000,
                                      .first = start.first,
                                      .second = start.second,
                                      .third = start.third});
-    const Output krasovsky = Transform({.source = 6,
-                                        .target = 2,
+    const Output krasovsky = Transform({.source = cs2000,
+                                        .target = csKrasovskyGeodetic,
                                         .first = in2000.first,
                                         .second = in2000.second,
                                         .third = in2000.third});
-    const Output back2000 = Transform({.source = 2,
-                                       .target = 6,
+    const Output back2000 = Transform({.source = csKrasovskyGeodetic,
+                                       .target = cs2000,
                                        .first = krasovsky.first,
                                        .second = krasovsky.second,
                                        .third = krasovsky.third});

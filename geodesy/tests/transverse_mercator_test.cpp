@@ -29,6 +29,7 @@ struct ProjectionCase {
 };
 
 TEST(System2000, PublishedForwardValues) {
+  // Source: the published worked values of the 2000 system.
   const ProjectionCase cases[] = {
       {"worked: zone 7, on the central meridian", 52, 21, 0, 5762899.7724, 7500000.0000},
       {"worked: zone 6", 52, 19, 0, 5763372.0289, 6568671.8876},
@@ -75,6 +76,7 @@ TEST(System2000, InverseReadsTheZoneFromTheEasting) {
 }
 
 TEST(System1992, PublishedForwardValues) {
+  // Source: the published worked values of the 1992 system.
   const ProjectionCase cases[] = {
       {"worked: 2 degrees east of 19", 52, 21, 0, 461197.2429, 637253.1611},
       {"worked: on the central meridian", 52, 19, 0, 459309.2094, 500000.0000},
@@ -95,6 +97,7 @@ TEST(System1992, AreaCheckRefusesPointsMoreThanSixDegreesFrom19) {
     double longitude;
     bool accepted;
   };
+  // Source: the published area rule of the 1992 system and its worked values.
   const Case cases[] = {
       {"worked: 7 degrees west", 12, false},
       {"worked: 6.5 degrees east", 25.5, false},

@@ -12,39 +12,33 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "geodesy/tests/recorded_messages.h"
+#include "geodesy/tests/zone1965_samples.h"
 #include "geodesy/zazozo.h"
 #include "geodesy/zone1965_tables.h"
 
 namespace zazozo {
 namespace {
 
+using testing::kMetresPerRadian;
 using testing::kRadiansPerDegree;
+using testing::kZones;
+using testing::Plane;
+using testing::PointsNearOrigin;
+using testing::PointsOfWorkingArea;
 using testing::RecordedMessages;
+using testing::ZoneOrigin;
 
 // Radians per arc-second.
 constexpr double kRadiansPerSecond = kRadiansPerDegree / 3600;
-// Ground metres per radian of latitude near 51 N (to judge angle differences).
-constexpr double kMetresPerRadian = 6.37e6;
 // The zone message; the forward operation appends a backslash and an n.
 const std::string kZoneMessage = "Bledny numer strefy. Nalezy podac liczbe z przedzialu (1-5)";
-
-// The zone table: centre in arc-seconds, origin in metres.
-struct ZoneOrigin {
-  std::int32_t zone;
-  double latitude_seconds, longitude_seconds;
-  double X0, Y0;
-};
-constexpr ZoneOrigin kZones[] = {
-    {1, 182250, 75900, 5467000, 4637000}, {2, 190807, 77410, 5806000, 4603000},
-    {3, 192900, 61230, 5999000, 3501000}, {4, 186015, 60020, 5627000, 3703000},
-    {5, 180943, 68250, 870000, 237000},
-};
 
 struct ForwardCase {
   const char* name;  // and where the expected value comes from
@@ -55,9 +49,12 @@ struct ForwardCase {
   double tolerance;  // metres, with its reason in the row's name
 };
 
+// Source: the published worked values of the 1965 zones (centres exact,
+// other points to the millimetre).
 const ForwardCase kForwardCases[] = {
-    // The sums start at the centre and c0, c21 complete them: exact up to the
-    // rounding of the angle through radians (nanometres).
+    // At the centre the value is the centre's arc-seconds plus the published
+    // constant term: exact up to the rounding of the angle through radians
+    // (nanometres).
     {"Zone1CentreIsOriginExactly", 1, 182250, 75900, false, 5467000, 4637000, 1e-6},
     {"Zone5CentreExactlyFromItsConstant", 5, 180943, 68250, false, 869986.7692, 237000, 1e-6},
     // Published to the millimetre.
@@ -66,6 +63,11 @@ const ForwardCase kForwardCases[] = {
     {"Zone1At51N22ERefinedPublished", 1, 183600, 79200, true, 5509108.073, 4701335.831, 0.5e-3},
     {"Zone5CentreRefinedPublished", 5, 180943, 68250, true, 869987.219, 236999.947, 0.5e-3},
 };
+
+// Parameters print as their names, so the test names stay the same from build to build.
+void PrintTo(const ForwardCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Zone1965Forward : public ::testing::TestWithParam<ForwardCase> {};
 
@@ -177,34 +179,6 @@ TEST(Zone1965Tables, HoldThePublishedCoefficients) {
   EXPECT_EQ(zone1965::kRefinementSets[0][4].A.size(), 91u);
 }
 
-struct Plane {
-  double X, Y;
-};
-
-// Seeded points of a zone within the given distance of its origin.
-std::vector<Plane> PointsNearOrigin(const ZoneOrigin& z, double radius, unsigned seed, int count) {
-  std::mt19937_64 generator(seed);
-  std::uniform_real_distribution<double> unit(0, 1);
-  std::vector<Plane> points;
-  for (int i = 0; i < count; ++i) {
-    const double r = radius * std::sqrt(unit(generator));
-    const double angle = 2 * 3.14159265358979323846 * unit(generator);
-    points.push_back({z.X0 + r * std::cos(angle), z.Y0 + r * std::sin(angle)});
-  }
-  return points;
-}
-
-// Points of the working area: 200 km about the origin in zones 1 to 4, the
-// rectangle of eastings 77..397 km and northings 700..1100 km in zone 5.
-std::vector<Plane> PointsOfWorkingArea(const ZoneOrigin& z, unsigned seed, int count) {
-  if (z.zone != 5) return PointsNearOrigin(z, 200000, seed, count);
-  std::mt19937_64 generator(seed);
-  std::uniform_real_distribution<double> north(700000, 1100000), east(77000, 397000);
-  std::vector<Plane> points;
-  for (int i = 0; i < count; ++i) points.push_back({north(generator), east(generator)});
-  return points;
-}
-
 // Plane point -> geodetic -> plane point.
 Plane RoundTrip(std::int32_t zone, Plane p, bool refine) {
   double latitude = 0, longitude = 0;
@@ -224,15 +198,22 @@ struct RoundTripCase {
   double tolerance;  // metres
 };
 
+// Source: the published bounds of the refined round trip, and the accuracies
+// that zazozo.h states for the unrefined polynomials.
 const RoundTripCase kRoundTrips[] = {
     // Published bounds for the refined round trip.
     {"RefinedWithin50km", true, 50000, 1e-3},
     {"RefinedWithin100km", true, 100000, 5e-3},
-    // Our stated accuracies: each direction within 1 mm (100 km) and 1 cm
-    // (working area) of the projection, so the pair within twice that.
-    {"UnrefinedWithin100km", false, 100000, 2e-3},
-    {"UnrefinedOverWorkingArea", false, 0, 2e-2},
+    // Our stated accuracies against the projection, the inverse's and the
+    // forward's added: 1 mm + 0.1 mm within 100 km, 7.5 mm + 1 mm over the
+    // working area.
+    {"UnrefinedWithin100km", false, 100000, 1.1e-3},
+    {"UnrefinedOverWorkingArea", false, 0, 8.5e-3},
 };
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Zone1965RoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
@@ -273,7 +254,8 @@ TEST(Zone1965Refinement, Direction2UndoesDirection1AndTheFieldIsDecimetres) {
 }
 
 // Geodetic -> plane -> geodetic without refinement over the working area, in
-// ground metres: twice our stated centimetre.
+// ground metres: the stated 1 mm forward and 7.5 mm inverse added, with half a
+// millimetre for the rough metres per radian.
 TEST(Zone1965RoundTripGeodetic, ReturnsTheGeodeticPoint) {
   for (const ZoneOrigin& z : kZones) {
     double worst = 0;
@@ -287,7 +269,7 @@ TEST(Zone1965RoundTripGeodetic, ReturnsTheGeodeticPoint) {
           worst, std::hypot(latitude2 - latitude, (longitude2 - longitude) * std::cos(latitude)) *
                      kMetresPerRadian);
     }
-    EXPECT_LE(worst, 2e-2) << "zone " << z.zone;
+    EXPECT_LE(worst, 9e-3) << "zone " << z.zone;
   }
 }
 

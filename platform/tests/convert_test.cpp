@@ -93,6 +93,7 @@ struct FloatCase {
   std::optional<double> value;
 };
 
+// Source: the run-time library's floating-point forms, worked by hand.
 const FloatCase kFloatCases[] = {
     {'.', "5965251", 5965251.0},
     {'.', " 5965251 ", 5965251.0},  // blanks around the number

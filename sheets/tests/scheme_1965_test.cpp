@@ -142,6 +142,7 @@ constexpr Bounds k343_441_25{5965000, 3510400, 5966000, 3512000};
 constexpr Bounds k343_441_254{5965000, 3511200, 5965500, 3512000};
 constexpr Bounds k343_441_254_2{5965250, 3511600, 5965500, 3512000};
 
+// Source: the decoding steps followed by hand on the worked example 343.441.254.2.
 const sheet_test::LeftBehindCase kLeftBehind[] = {
     {"", nullptr, {kNone, kNone, kNone, kNone}},
     {"643", nullptr, {kNone, kNone, kNone, kNone}},

@@ -119,6 +119,7 @@ constexpr Bounds k7_209_22_23{5965000, 7511200, 5966000, 7512800};
 constexpr Bounds k7_209_22_23_3{5965000, 7511200, 5965500, 7512000};
 constexpr Bounds k7_209_22_23_3_2{5965250, 7511600, 5965500, 7512000};
 
+// Source: the decoding steps followed by hand on the worked example 7.209.22.23.3.2.
 const sheet_test::LeftBehindCase kLeftBehind[] = {
     {".7.209.22", ".", kNothing},
     {"4.209.22", nullptr, kNothing},

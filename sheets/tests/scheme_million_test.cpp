@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <string>
 
 #include "geodesy/zazozo.h"
@@ -14,7 +15,7 @@
 namespace uklad65 {
 namespace {
 
-constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
+constexpr double kRadiansPerDegree = std::numbers::pi / 180;
 constexpr double kMillisecondsPerDegree = 3600000;
 
 // The angle, in degrees, of a packed D.MMSS value with whole milliseconds.
@@ -57,6 +58,8 @@ struct SheetCase {
 };
 
 TEST(DesignationFromPointMillion, RowsAndColumnsByPackedPosition) {
+  // Source: the scheme's worked values, and its row and column rules applied by
+  // hand at the edges (the outer edges are our own rule, see the README).
   const SheetCase cases[] = {
       {"worked value", 52.1345678, 21.0, "N34"},
       {"worked value", 50.3, 17.5959999, "M33"},

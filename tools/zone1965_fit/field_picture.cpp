@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tools/zone1965_fit/elementary.h"
+
 namespace zone1965_fit {
 
 namespace {
@@ -90,7 +92,7 @@ void WriteFieldPicture(const Zone& zone, const RefinementTable& direction1,
     for (int x = 0; x < width; ++x) {
       const PlanePoint p = ground(x, y);
       const PlanePoint f = field(p);
-      const Colour c = Ramp(static_cast<double>(std::hypot(f.X, f.Y)) / kPictureFullScale);
+      const Colour c = Ramp(static_cast<double>(elementary::Hypot(f.X, f.Y)) / kPictureFullScale);
       const bool inside = zone.InWorkingArea(p);
       const long double r = zone.DistanceFromOrigin(p);
       const bool on_circle = std::fabs(r - 100000) < kPixelSize / 2;
@@ -109,11 +111,11 @@ void WriteFieldPicture(const Zone& zone, const RefinementTable& direction1,
       const double dy = -static_cast<double>(f.X) * kArrowPixelsPerMetre;
       const double x1 = x0 + dx, y1 = y0 + dy;
       canvas.Line(x0, y0, x1, y1, black);
-      const double length = std::hypot(dx, dy);
+      const double length = elementary::Hypot(dx, dy);
       if (length > 3) {
         // Two barbs of a third of the shaft, at 30 degrees.
         const double ux = dx / length, uy = dy / length, barb = length / 3;
-        const double c = std::cos(0.5236), s = std::sin(0.5236);
+        const double c = elementary::Cos(0.5236), s = elementary::Sin(0.5236);
         canvas.Line(x1, y1, x1 - barb * (c * ux - s * uy), y1 - barb * (s * ux + c * uy), black);
         canvas.Line(x1, y1, x1 - barb * (c * ux + s * uy), y1 - barb * (-s * ux + c * uy), black);
       }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/zone1965_fit/elementary.h"
 #include "tools/zone1965_fit/field_picture.h"
 #include "tools/zone1965_fit/polynomial_fit.h"
 #include "tools/zone1965_fit/refinement_fit.h"
@@ -29,7 +30,7 @@ constexpr long double kNear = 50000;
 constexpr long double kInner = 100000;
 
 long double Distance(PlanePoint a, PlanePoint b) {
-  return std::hypot(a.X - b.X, a.Y - b.Y);
+  return elementary::Hypot(a.X - b.X, a.Y - b.Y);
 }
 
 // Largest value within kNear and kInner of the origin and over the working area.

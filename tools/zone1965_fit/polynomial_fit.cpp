@@ -45,13 +45,16 @@ long double Parse(const char* text) {
   return std::strtold(text, nullptr);
 }
 
-// Evaluates both outputs as the library does: the sums start at start1 and
-// start2 as doubles, and each extended product is added to them in turn.
+// Evaluates both outputs as the library does: each output starts at its value
+// at the expansion point, the expansion point's own number (start1, start2)
+// plus the published constant term, rounded to double; then each extended
+// product of the other terms is added in turn.
 std::pair<double, double> Evaluate(const PolynomialTable& table, double start1, double start2,
                                    long double d1, long double d2) {
-  double sum1 = start1, sum2 = start2;
+  double sum1 = static_cast<double>(static_cast<long double>(start1) + table.value[0]);
+  double sum2 = static_cast<double>(static_cast<long double>(start2) + table.value[kSecondOutput]);
   const auto exponents = Exponents();
-  for (int k = 0; k < kTermsPerOutput; ++k) {
+  for (int k = 1; k < kTermsPerOutput; ++k) {
     const long double p1 = Power(d1, exponents[k].first);
     const long double p2 = Power(d2, exponents[k].second);
     sum1 = static_cast<double>(sum1 + p1 * table.value[k] * p2);
@@ -61,7 +64,8 @@ std::pair<double, double> Evaluate(const PolynomialTable& table, double start1, 
 }
 
 // One direction's data: the two differences and the two exact outputs per
-// sample, and the starting values of the sums.
+// sample, and the expansion point's own numbers (the centre's arc-seconds forward,
+// the origin's metres inverse), which the published constant terms complete.
 struct FitData {
   std::vector<long double> d1, d2, out1, out2, weight;
   long double start1, start2;
@@ -92,7 +96,7 @@ PolynomialTable FitTable(const FitData& data, const char* c0, const char* c21,
     for (int k = 0; k < kTermsPerOutput; ++k) {
       if (table.published[base + k] == nullptr) free_terms.push_back(k);
     }
-    NormalEquations equations(static_cast<int>(free_terms.size()), 1);
+    LeastSquares problem(static_cast<int>(free_terms.size()), 1);
     std::vector<long double> row(free_terms.size());
     for (std::size_t s = 0; s < data.d1.size(); ++s) {
       long double target = (output == 0 ? data.out1[s] - data.start1 : data.out2[s] - data.start2);
@@ -105,9 +109,9 @@ PolynomialTable FitTable(const FitData& data, const char* c0, const char* c21,
         const TermExponents e = exponents[free_terms[f]];
         row[f] = Power(data.d1[s] / scale1, e.first) * Power(data.d2[s] / scale2, e.second);
       }
-      equations.AddRow(row, {target}, data.weight[s]);
+      problem.AddRow(row, {target}, data.weight[s]);
     }
-    const std::vector<long double> scaled = SolveConstrained(equations, 0, {});
+    const std::vector<long double> scaled = problem.Solve(0, {});
     for (std::size_t f = 0; f < free_terms.size(); ++f) {
       const TermExponents e = exponents[free_terms[f]];
       table.value[base + free_terms[f]] =

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "geodesy/ellipsoids.h"
+#include "tools/zone1965_fit/elementary.h"
 
 namespace zone1965_fit {
 
@@ -22,18 +23,19 @@ constexpr long double kEccentricitySquared = kFlattening * (2 - kFlattening);
 constexpr long double kQuarterPi = 0.78539816339744830961566084581987572L;
 
 long double Eccentricity() {
-  return std::sqrt(kEccentricitySquared);
+  return elementary::Sqrt(kEccentricitySquared);
 }
 }  // namespace
 
 long double MeridianRadius(long double latitude) {
-  const long double w = 1 - kEccentricitySquared * std::sin(latitude) * std::sin(latitude);
-  return kSemiMajorAxis * (1 - kEccentricitySquared) / (w * std::sqrt(w));
+  const long double w =
+      1 - kEccentricitySquared * elementary::Sin(latitude) * elementary::Sin(latitude);
+  return kSemiMajorAxis * (1 - kEccentricitySquared) / (w * elementary::Sqrt(w));
 }
 
 long double PrimeVerticalRadius(long double latitude) {
-  return kSemiMajorAxis /
-         std::sqrt(1 - kEccentricitySquared * std::sin(latitude) * std::sin(latitude));
+  return kSemiMajorAxis / elementary::Sqrt(1 - kEccentricitySquared * elementary::Sin(latitude) *
+                                                   elementary::Sin(latitude));
 }
 
 DoubleStereographic::DoubleStereographic(long double latitude0, long double longitude0,
@@ -41,37 +43,38 @@ DoubleStereographic::DoubleStereographic(long double latitude0, long double long
                                          long double false_easting)
     : longitude0_(longitude0), false_northing_(false_northing), false_easting_(false_easting) {
   const long double e2 = kEccentricitySquared;
-  const long double sin0 = std::sin(latitude0);
-  const long double cos0_squared = std::cos(latitude0) * std::cos(latitude0);
-  const long double sphere_radius = std::sqrt(1 - e2) / (1 - e2 * sin0 * sin0);
-  sphere_exponent_ = std::sqrt(1 + e2 * cos0_squared * cos0_squared / (1 - e2));
-  const long double chi0 = std::asin(sin0 / sphere_exponent_);
+  const long double sin0 = elementary::Sin(latitude0);
+  const long double cos0_squared = elementary::Cos(latitude0) * elementary::Cos(latitude0);
+  const long double sphere_radius = elementary::Sqrt(1 - e2) / (1 - e2 * sin0 * sin0);
+  sphere_exponent_ = elementary::Sqrt(1 + e2 * cos0_squared * cos0_squared / (1 - e2));
+  const long double chi0 = elementary::Asin(sin0 / sphere_exponent_);
   ratio_exponent_ = sphere_exponent_ * Eccentricity() / 2;
   const long double es = Eccentricity() * sin0;
-  sphere_factor_ = std::tan(chi0 / 2 + kQuarterPi) /
-                   (std::pow(std::tan(latitude0 / 2 + kQuarterPi), sphere_exponent_) *
-                    std::pow((1 - es) / (1 + es), ratio_exponent_));
+  sphere_factor_ = elementary::Tan(chi0 / 2 + kQuarterPi) /
+                   (elementary::Pow(elementary::Tan(latitude0 / 2 + kQuarterPi), sphere_exponent_) *
+                    elementary::Pow((1 - es) / (1 + es), ratio_exponent_));
   diameter_ = 2 * sphere_radius * scale_at_origin * kSemiMajorAxis;
-  sin_chi0_ = std::sin(chi0);
-  cos_chi0_ = std::cos(chi0);
+  sin_chi0_ = elementary::Sin(chi0);
+  cos_chi0_ = elementary::Cos(chi0);
 }
 
 long double DoubleStereographic::ConformalLatitude(long double latitude) const {
-  const long double es = Eccentricity() * std::sin(latitude);
-  return 2 * std::atan(sphere_factor_ *
-                       std::pow(std::tan(latitude / 2 + kQuarterPi), sphere_exponent_) *
-                       std::pow((1 - es) / (1 + es), ratio_exponent_)) -
+  const long double es = Eccentricity() * elementary::Sin(latitude);
+  return 2 * elementary::Atan(
+                 sphere_factor_ *
+                 elementary::Pow(elementary::Tan(latitude / 2 + kQuarterPi), sphere_exponent_) *
+                 elementary::Pow((1 - es) / (1 + es), ratio_exponent_)) -
          2 * kQuarterPi;
 }
 
 PlanePoint DoubleStereographic::Forward(GeodeticPoint point) const {
   const long double chi = ConformalLatitude(point.Latitude);
   const long double omega = sphere_exponent_ * (point.Longitude - longitude0_);
-  const long double k =
-      diameter_ / (1 + sin_chi0_ * std::sin(chi) + cos_chi0_ * std::cos(chi) * std::cos(omega));
-  return {false_northing_ +
-              k * (cos_chi0_ * std::sin(chi) - sin_chi0_ * std::cos(chi) * std::cos(omega)),
-          false_easting_ + k * std::cos(chi) * std::sin(omega)};
+  const long double k = diameter_ / (1 + sin_chi0_ * elementary::Sin(chi) +
+                                     cos_chi0_ * elementary::Cos(chi) * elementary::Cos(omega));
+  return {false_northing_ + k * (cos_chi0_ * elementary::Sin(chi) -
+                                 sin_chi0_ * elementary::Cos(chi) * elementary::Cos(omega)),
+          false_easting_ + k * elementary::Cos(chi) * elementary::Sin(omega)};
 }
 
 TransverseMercator::TransverseMercator(long double central_meridian, long double scale,
@@ -93,18 +96,21 @@ TransverseMercator::TransverseMercator(long double central_meridian, long double
 
 PlanePoint TransverseMercator::Forward(GeodeticPoint point) const {
   const long double e = Eccentricity();
-  const long double tau = std::tan(point.Latitude);
-  const long double sigma = std::sinh(e * std::atanh(e * tau / std::sqrt(1 + tau * tau)));
+  const long double tau = elementary::Tan(point.Latitude);
+  const long double sigma =
+      elementary::Sinh(e * elementary::Atanh(e * tau / elementary::Sqrt(1 + tau * tau)));
   const long double tau_prime =
-      tau * std::sqrt(1 + sigma * sigma) - sigma * std::sqrt(1 + tau * tau);
+      tau * elementary::Sqrt(1 + sigma * sigma) - sigma * elementary::Sqrt(1 + tau * tau);
   const long double dlambda = point.Longitude - central_meridian_;
-  const long double xi_prime = std::atan2(tau_prime, std::cos(dlambda));
-  const long double eta_prime = std::asinh(
-      std::sin(dlambda) / std::sqrt(tau_prime * tau_prime + std::cos(dlambda) * std::cos(dlambda)));
+  const long double xi_prime = elementary::Atan2(tau_prime, elementary::Cos(dlambda));
+  const long double eta_prime =
+      elementary::Asinh(elementary::Sin(dlambda) /
+                        elementary::Sqrt(tau_prime * tau_prime +
+                                         elementary::Cos(dlambda) * elementary::Cos(dlambda)));
   long double xi = xi_prime, eta = eta_prime;
   for (int j = 1; j <= 6; ++j) {
-    xi += alpha_[j - 1] * std::sin(2 * j * xi_prime) * std::cosh(2 * j * eta_prime);
-    eta += alpha_[j - 1] * std::cos(2 * j * xi_prime) * std::sinh(2 * j * eta_prime);
+    xi += alpha_[j - 1] * elementary::Sin(2 * j * xi_prime) * elementary::Cosh(2 * j * eta_prime);
+    eta += alpha_[j - 1] * elementary::Cos(2 * j * xi_prime) * elementary::Sinh(2 * j * eta_prime);
   }
   return {false_northing_ + scale_ * rectifying_radius_ * xi,
           false_easting_ + scale_ * rectifying_radius_ * eta};

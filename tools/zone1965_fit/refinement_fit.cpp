@@ -160,18 +160,18 @@ ChebyshevBasis BasisFor(const Zone& zone, const RefinementTable& table) {
 
 // Adds the bending energy (thin plate, per metre squared) of the departure
 // at one point, with the given weight.
-void AddBending(NormalEquations& equations, const ChebyshevBasis::Row& row, long double S,
+void AddBending(LeastSquares& problem, const ChebyshevBasis::Row& row, long double S,
                 long double weight) {
   const long double per_metre_squared = S * S;
   const long double w = weight * per_metre_squared * per_metre_squared;
-  equations.AddRow(row.uu, {0, 0}, w);
-  equations.AddRow(row.uv, {0, 0}, 2 * w);
-  equations.AddRow(row.vv, {0, 0}, w);
+  problem.AddRow(row.uu, {0, 0}, w);
+  problem.AddRow(row.uv, {0, 0}, 2 * w);
+  problem.AddRow(row.vv, {0, 0}, w);
 }
 
 // Fits the departure from the identity in both outputs, keeping the published
 // coefficients, and completes the table.
-void Solve(const NormalEquations& equations, const ChebyshevBasis& basis,
+void Solve(LeastSquares& problem, const ChebyshevBasis& basis,
            const std::vector<Constraint>& point_constraints_A,
            const std::vector<Constraint>& point_constraints_B, RefinementTable& table) {
   const int N = table.degree();
@@ -191,7 +191,7 @@ void Solve(const NormalEquations& equations, const ChebyshevBasis& basis,
       }
     }
     const std::vector<long double> departure =
-        basis.ToMonomials(SolveConstrained(equations, output, constraints));
+        basis.ToMonomials(problem.Solve(output, constraints));
     for (int k = 0; k < TriangleSize(N); ++k) {
       coefficients[k] = published[k] != nullptr ? Parse(published[k]) : identity[k] + departure[k];
     }
@@ -202,14 +202,14 @@ RefinementTable FitDirection1(const Zone& zone, const std::vector<Sample>& sampl
                               const PolynomialTable& forward) {
   RefinementTable table = MakeTable(zone.number, 1);
   const ChebyshevBasis basis = BasisFor(zone, table);
-  NormalEquations equations(basis.size(), 2);
+  LeastSquares problem(basis.size(), 2);
   const long double weight = 1.0L / samples.size();
   const long double L2 = kBendingLength * kBendingLength;
   for (const Sample& sample : samples) {
     const ChebyshevBasis::Row row = basis.Evaluate((sample.plane.X - table.U0) * table.S,
                                                    (sample.plane.Y - table.V0) * table.S);
-    equations.AddRow(row.value, {0, 0}, weight);
-    AddBending(equations, row, table.S, weight * L2 * L2);
+    problem.AddRow(row.value, {0, 0}, weight);
+    AddBending(problem, row, table.S, weight * L2 * L2);
   }
   std::vector<Constraint> points_A, points_B;
   for (const RefinedPoint& point : kRefinedPoints) {
@@ -223,7 +223,7 @@ RefinementTable FitDirection1(const Zone& zone, const std::vector<Sample>& sampl
     points_A.push_back({row.value, point.refined_X - in.X - (table.P0 - table.U0)});
     points_B.push_back({row.value, point.refined_Y - in.Y - (table.Q0 - table.V0)});
   }
-  Solve(equations, basis, points_A, points_B, table);
+  Solve(problem, basis, points_A, points_B, table);
   return table;
 }
 
@@ -231,7 +231,7 @@ RefinementTable FitDirection2(const Zone& zone, const std::vector<Sample>& sampl
                               const RefinementTable& direction1) {
   RefinementTable table = MakeTable(zone.number, 2);
   const ChebyshevBasis basis = BasisFor(zone, table);
-  NormalEquations equations(basis.size(), 2);
+  LeastSquares problem(basis.size(), 2);
   const long double L2 = kInverseBendingLength * kInverseBendingLength;
   for (const Sample& sample : samples) {
     const PlanePoint refined = EvaluateRefinement(direction1, sample.plane);
@@ -240,13 +240,13 @@ RefinementTable FitDirection2(const Zone& zone, const std::vector<Sample>& sampl
     const long double weight = zone.DistanceFromOrigin(sample.plane) <= kInverseInnerRadius
                                    ? 1.0L / samples.size()
                                    : kInverseOuterWeight / samples.size();
-    equations.AddRow(row.value,
-                     {sample.plane.X - table.P0 - (refined.X - table.U0),
-                      sample.plane.Y - table.Q0 - (refined.Y - table.V0)},
-                     weight);
-    AddBending(equations, row, table.S, weight * L2 * L2);
+    problem.AddRow(row.value,
+                   {sample.plane.X - table.P0 - (refined.X - table.U0),
+                    sample.plane.Y - table.Q0 - (refined.Y - table.V0)},
+                   weight);
+    AddBending(problem, row, table.S, weight * L2 * L2);
   }
-  Solve(equations, basis, {}, {}, table);
+  Solve(problem, basis, {}, {}, table);
   return table;
 }
 }  // namespace

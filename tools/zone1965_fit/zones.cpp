@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tools/zone1965_fit/elementary.h"
 #include "tools/zone1965_fit/published_values.h"
 
 namespace zone1965_fit {
@@ -53,7 +54,7 @@ Zone MakeZone(int number) {
 }
 
 long double Zone::DistanceFromOrigin(PlanePoint p) const {
-  return std::hypot(p.X - origin.X, p.Y - origin.Y);
+  return elementary::Hypot(p.X - origin.X, p.Y - origin.Y);
 }
 
 bool Zone::InWorkingArea(PlanePoint p) const {
@@ -70,7 +71,7 @@ std::vector<Sample> SampleWorkingArea(const Zone& zone, long double spacing) {
   std::vector<Sample> samples;
   const long double metres_per_radian = MeridianRadius(zone.centre.Latitude);
   const long double east_metres_per_radian =
-      PrimeVerticalRadius(zone.centre.Latitude) * std::cos(zone.centre.Latitude);
+      PrimeVerticalRadius(zone.centre.Latitude) * elementary::Cos(zone.centre.Latitude);
   const PlanePoint centre_plane = Project(zone.projection, zone.centre);
   const int rows = static_cast<int>(std::lround((zone.upper.X - zone.lower.X) / spacing));
   const int columns = static_cast<int>(std::lround((zone.upper.Y - zone.lower.Y) / spacing));
