@@ -22,3 +22,5 @@ ensure_packages() {
 BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core)
 # What the tests need besides: PROJ as an independent oracle.
 TEST_PACKAGES=(libproj-dev proj-data)
+# What the fuzz targets need: clang and its libFuzzer and sanitizer run-times.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
