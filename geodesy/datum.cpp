@@ -16,6 +16,7 @@
 // height by about 0.8 mm at 150 m, 5 mm at 1000 m). Below the ellipsoid the
 // step runs along the inward normal and H is negative, the foot point true.
 #include <cmath>
+#include <limits>
 
 #include "geodesy/ellipsoids.h"
 #include "geodesy/messages.h"
@@ -60,6 +61,9 @@ constexpr HelmertParameters Helmert1942ToWgs84 = {33.4297,
 constexpr double kFootpointTolerance = 0.01;
 // Iteration limit of the foot-point iteration before it gives up.
 constexpr int kFootpointIterationLimit = 900000;
+// No finite distance reaches it: a distance not below it is an infinity or not
+// a number, which no further pass can mend.
+constexpr long double kUnbounded = std::numeric_limits<long double>::infinity();
 // Argument whose arctangent is the quarter turn T of the longitude quadrant rule.
 constexpr long double kQuarterTurnTangent = 37037037.0L;
 
@@ -152,7 +156,8 @@ void LatitudeLongitudeOf(const Vector& C, double e2, double& B, double& L) {
 
 // Geocentric (metres) to geodetic coordinates on the ellipsoid of semi-major
 // axis a and flattening f. Returns false, writing nothing, when the iteration
-// does not converge (far above the ellipsoid, ~10 000 km).
+// does not converge (far above the ellipsoid, ~10 000 km) and at once when a
+// value in it is not finite (an input that is not a number or infinite).
 bool GeocentricToGeodetic(double a, double f, double X, double Y, double Z, double& B, double& L,
                           double& H) {
   const long double flattening = f;
@@ -179,7 +184,7 @@ bool GeocentricToGeodetic(double a, double f, double X, double Y, double Z, doub
   while (true) {
     C = Divide(Q, std::sqrt(G));
     if (d <= kFootpointTolerance) break;
-    if (++count > kFootpointIterationLimit) return false;
+    if (!(d < kUnbounded) || ++count > kFootpointIterationLimit) return false;
     const Vector D = Subtract(P, C);
     h = Length(D);
     const Vector g = {C.x / a, C.y / a, k * C.z / b};

@@ -9,6 +9,7 @@
 // central meridian and 0.6 mm at 3.2 degrees from it, within Poland. The two
 // directions hold the Krasovsky constants in their own historical forms.
 #include <cmath>
+#include <limits>
 
 #include "geodesy/ellipsoids.h"
 #include "geodesy/messages.h"
@@ -34,6 +35,9 @@ constexpr double kFootpointStart = 520000;
 constexpr double kFootpointTolerance = 4.848136816903219e-9;
 // Iteration limit of the foot-point latitude before it gives up.
 constexpr int kFootpointIterationLimit = 900000;
+// No finite step reaches it: a step not below it is an infinity or not a
+// number, which no further pass can mend.
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 
 // False easting of a strip with central meridian L0 (degrees).
 long double FalseEasting(double L0) {
@@ -121,7 +125,7 @@ void GaussKrugerToKrasovsky(double L0, double x, double y, double& B, double& L)
     const double dB = static_cast<double>((static_cast<long double>(x) - f.X) / f.M);
     B1 = static_cast<double>(static_cast<long double>(B1) + dB);
     if (std::fabs(dB) <= kFootpointTolerance) break;
-    if (++count > kFootpointIterationLimit) {
+    if (!(std::fabs(dB) < kUnbounded) || ++count > kFootpointIterationLimit) {
       platform::ShowMessage(kConversionFailureMessage);
       return;
     }
@@ -135,12 +139,20 @@ void GaussKrugerToKrasovsky(double L0, double x, double y, double& B, double& L)
   long double sinB1, cosB1;
   SinCos(B1, sinB1, cosB1);
 
-  B = static_cast<double>(B1 - t * q * u / 2 +
-                          t * q * u3 * (5 + 3 * t2 + eta2 - 9 * t2 * eta2 - 4 * eta4) / 24 -
-                          t * q * u5 * (61 + 90 * t2 + 45 * t4) / 720);
-  L = static_cast<double>(L0 / static_cast<long double>(DegreesPerRadian()) + u / cosB1 -
+  const double latitude = static_cast<double>(
+      B1 - t * q * u / 2 + t * q * u3 * (5 + 3 * t2 + eta2 - 9 * t2 * eta2 - 4 * eta4) / 24 -
+      t * q * u5 * (61 + 90 * t2 + 45 * t4) / 720);
+  const double longitude =
+      static_cast<double>(L0 / static_cast<long double>(DegreesPerRadian()) + u / cosB1 -
                           u3 * (1 + 2 * t2 + eta2) / (6 * cosB1) +
                           u5 * (5 + 28 * t2 + 24 * t4 + 6 * eta2 + 8 * t2 * eta2) / (120 * cosB1));
+  // An easting or central meridian that is not finite gives no point either.
+  if (!(std::isfinite(latitude) && std::isfinite(longitude))) {
+    platform::ShowMessage(kConversionFailureMessage);
+    return;
+  }
+  B = latitude;
+  L = longitude;
 }
 
 }  // namespace zazozo

@@ -8,6 +8,10 @@
 //         than 6 degrees of longitude from 19 E.
 //   2000: scale 0.999923, zones 3 degrees apart (central meridian = 3 * zone),
 //         false easting zone * 1 000 000 + 500 000 m, no false northing.
+// A point without a finite result (on the equator a quarter turn from the
+// central meridian, where the projection has no value, or an input that is not
+// finite) is refused in either direction like a point outside the 1992 band:
+// the outside-area message, and no output written.
 // Within Poland the series agree with the exact projection to well under
 // 0.1 mm, and forward then inverse closes to 0.002 mm.
 //
@@ -35,6 +39,7 @@
 #include <cmath>
 
 #include "geodesy/ellipsoids.h"
+#include "geodesy/messages.h"
 #include "geodesy/numeric.h"
 #include "geodesy/zazozo.h"
 #include "platform/message_box.h"
@@ -69,8 +74,6 @@ constexpr double kZoneEastingOffset = 500000;
 constexpr long double kZoneRoundingThreshold = 0.5L;
 // Euler's number to extended precision (base of the exponential in the inverse).
 constexpr long double kEuler = 2.7182818284590452354L;
-// Shown when a point lies outside the area of the 1992 system.
-constexpr char kOutsideArea1992Message[] = "wspolrzedne z poza obszaru odwzorowania";
 
 // Rectifying radius and series coefficients, formed once from the third flattening.
 struct KrugerSeries {
@@ -406,6 +409,19 @@ long double ZoneFalseEasting(long double zone) {
   return zone * kZoneEastingStep + kZoneEastingOffset;
 }
 
+// Writes a result that is finite in both coordinates; otherwise (the point where
+// the projection has no value, on the equator a quarter turn from the central
+// meridian, a result beyond the range of double, or an input that is not a
+// number) shows the outside-area message and writes nothing.
+void WriteIfFinite(double first, double second, double& out1, double& out2) {
+  if (!(std::isfinite(first) && std::isfinite(second))) {
+    platform::ShowMessage(kOutsideAreaMessage);
+    return;
+  }
+  out1 = first;
+  out2 = second;
+}
+
 }  // namespace
 
 void Wgs84To2000(double B, double L, double L0, double& x, double& y) {
@@ -424,38 +440,43 @@ void Wgs84To2000(double B, double L, double L0, double& x, double& y) {
   }
   double xTM = 0, yTM = 0;
   KrugerForward(B, static_cast<double>((longitude - centralMeridian) / rho), xTM, yTM);
-  x = static_cast<double>(kScale2000 * static_cast<long double>(xTM) + kFalseNorthing2000);
-  y = static_cast<double>(kScale2000 * static_cast<long double>(yTM) + falseEasting);
+  WriteIfFinite(
+      static_cast<double>(kScale2000 * static_cast<long double>(xTM) + kFalseNorthing2000),
+      static_cast<double>(kScale2000 * static_cast<long double>(yTM) + falseEasting), x, y);
 }
 
 void System2000ToWgs84(double x, double y, double& B, double& L) {
   const long double zone = std::trunc(y / static_cast<long double>(kZoneEastingStep));
   const long double falseEasting = ZoneFalseEasting(zone);
-  double l = 0;
+  double b = 0, l = 0;
   KrugerInverse(static_cast<double>(x / static_cast<long double>(kScale2000)),
-                static_cast<double>((y - falseEasting) / kScale2000), B, l);
-  L = static_cast<double>(l + kZoneWidth2000 * zone / DegreesPerRadian());
+                static_cast<double>((y - falseEasting) / kScale2000), b, l);
+  WriteIfFinite(b, static_cast<double>(l + kZoneWidth2000 * zone / DegreesPerRadian()), B, L);
 }
 
 void Wgs84To1992(double B, double L, double& x, double& y) {
   const long double rho = DegreesPerRadian();
   const double l = static_cast<double>(L - kCentralMeridian1992 / rho);
   if (l > kAreaHalfWidth1992 / rho || l < -kAreaHalfWidth1992 / rho) {
-    platform::ShowMessage(kOutsideArea1992Message);
+    platform::ShowMessage(kOutsideAreaMessage);
     return;
   }
   double xTM = 0, yTM = 0;
   KrugerForward(B, l, xTM, yTM);
-  x = static_cast<double>(kScale1992 * static_cast<long double>(xTM) + kFalseNorthing1992);
-  y = static_cast<double>(kScale1992 * static_cast<long double>(yTM) + kFalseEasting1992);
+  WriteIfFinite(
+      static_cast<double>(kScale1992 * static_cast<long double>(xTM) + kFalseNorthing1992),
+      static_cast<double>(kScale1992 * static_cast<long double>(yTM) + kFalseEasting1992), x, y);
 }
 
 void System1992ToWgs84(double x, double y, double& B, double& L) {
-  double l = 0;
+  double b = 0, l = 0;
   KrugerInverse(
       static_cast<double>((x - kFalseNorthing1992) / static_cast<long double>(kScale1992)),
-      static_cast<double>((y - kFalseEasting1992) / static_cast<long double>(kScale1992)), B, l);
-  L = static_cast<double>(l + kCentralMeridian1992 / static_cast<long double>(DegreesPerRadian()));
+      static_cast<double>((y - kFalseEasting1992) / static_cast<long double>(kScale1992)), b, l);
+  WriteIfFinite(
+      b,
+      static_cast<double>(l + kCentralMeridian1992 / static_cast<long double>(DegreesPerRadian())),
+      B, L);
 }
 
 }  // namespace zazozo
