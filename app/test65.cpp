@@ -118,8 +118,8 @@ void ShowCopyMenu(QLabel* label, const QPoint& at) {
   menu->popup(label->mapToGlobal(at));
 }
 
-// Controls on a notebook page sit at fixed places and keep them when the
-// window is resized.
+// Controls on a notebook page sit at fixed places, as the window has a fixed
+// size.
 QLabel* AddLabel(QWidget* page, const char* name, const QString& caption, int left, int top,
                  int width, int height) {
   auto* label = new QLabel(caption, page);

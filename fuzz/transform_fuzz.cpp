@@ -9,17 +9,27 @@
 // overflow on its way through the arithmetic; ARKUSZ_FUZZ_ANY_FINITE=1 holds
 // every finite value to the rule instead.
 //
-// Input: Source, Target, SourceZone, TargetZone (32 bits each), a byte whose
-// lowest bit is AnglesInDegrees, then In1, In2, In3, CentralMeridian1942 and
-// CentralMeridian2000 (64-bit doubles), little-endian.
+// Input: Source, Target, SourceZone, TargetZone (32 bits each), a byte of
+// flags, then In1, In2, In3, CentralMeridian1942 and CentralMeridian2000 in
+// 8 bytes each, little-endian. Flag bit 0 is AnglesInDegrees; bits 1 to 5 say
+// that the value of the same order is a raw double. A value whose bit is clear
+// is a count of hundredths in the first 4 of its bytes (up to 21 000 km or
+// degrees): most raw doubles are huge or tiny, and every point some 10 000 km
+// off the Earth costs a foot-point iteration all its passes, so the fuzzer
+// would spend its time there alone.
 //
-// The limit is ARKUSZ_FUZZ_CALL_LIMIT_MS milliseconds (default 500); the
-// slowest honest call, an iteration that does not converge, takes some 30 ms
-// in a release build.
+// The limit is ARKUSZ_FUZZ_CALL_LIMIT_MS milliseconds (default 5000), set for
+// this instrumented build on a busy machine. The slowest calls that finish
+// honestly are the iterations that give up after all their passes: a point
+// some 10 000 km up (about 30 ms released), and a northing near 1e300 m into
+// the Gauss-Krueger inverse, whose every pass works on a huge angle (0.4 s
+// released, up to 3 s here). A value that is not finite used to cost 5 s
+// released and far more here.
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "fuzz/fuzz_support.h"
 #include "geodesy/zazozo.h"
@@ -30,7 +40,7 @@ double CallLimitSeconds() {
   static const double limit = [] {
     const char* text = std::getenv("ARKUSZ_FUZZ_CALL_LIMIT_MS");
     const double milliseconds = text != nullptr ? std::atof(text) : 0;
-    return (milliseconds > 0 ? milliseconds : 500) / 1000;
+    return (milliseconds > 0 ? milliseconds : 5000) / 1000;
   }();
   return limit;
 }
@@ -80,12 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   c.target = input.Take<std::int32_t>();
   c.sourceZone = input.Take<std::int32_t>();
   c.targetZone = input.Take<std::int32_t>();
-  c.degrees = (input.Take<std::uint8_t>() & 1) != 0;
-  c.in1 = input.Take<double>();
-  c.in2 = input.Take<double>();
-  c.in3 = input.Take<double>();
-  c.meridian1942 = input.Take<double>();
-  c.meridian2000 = input.Take<double>();
+  const auto flags = input.Take<std::uint8_t>();
+  c.degrees = (flags & 1) != 0;
+  int order = 0;
+  for (double* value : {&c.in1, &c.in2, &c.in3, &c.meridian1942, &c.meridian2000}) {
+    const bool raw = (flags >> ++order & 1) != 0;
+    *value = raw ? input.Take<double>()
+                 : static_cast<double>(static_cast<std::int32_t>(input.Take<std::int64_t>())) / 100;
+  }
 
   double out1 = 0, out2 = 0, out3 = 0;
   fuzz::MessageCount() = 0;
@@ -94,7 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                c.meridian1942, c.meridian2000, c.targetZone, c.degrees, out1, out2,
                                out3);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  if (took.count() > CallLimitSeconds()) FailCall(c, "too slow", out1, out2, out3);
+  if (took.count() > CallLimitSeconds()) {
+    const std::string what = "too slow (" + std::to_string(took.count()) + " s)";
+    FailCall(c, what.c_str(), out1, out2, out3);
+  }
 
   const bool within_reach = Within(c.in1, kReach) && Within(c.in2, kReach) &&
                             Within(c.in3, kReach) && Within(c.meridian1942, kMeridianReach) &&

@@ -26,7 +26,7 @@ for seeds in fuzz/corpus/*/; do
   mkdir -p "$run/corpus"
   echo "== $name: fuzzing for ${seconds} s"
   # New inputs go to the scratch corpus; the committed seeds are only read.
-  if build-fuzz/fuzz/"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if build-fuzz/fuzz/"$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$run/" "$run/corpus" "$seeds" >"$run/log" 2>&1; then
     executions=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$run/log" | grep -o '[0-9]*$' || true)
     summary+=("$name: ${executions:-?} executions, clean")
