@@ -9,9 +9,11 @@
 // central meridian and 0.6 mm at 3.2 degrees from it, within Poland. The two
 // directions hold the Krasovsky constants in their own historical forms.
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "geodesy/ellipsoids.h"
+#include "geodesy/kernels.h"
 #include "geodesy/messages.h"
 #include "geodesy/numeric.h"
 #include "geodesy/zazozo.h"
@@ -115,7 +117,9 @@ void KrasovskyToGaussKruger(double L0, double B, double L, double& x, double& y)
                           w * l4 * cos4 * (5 - 18 * t2 + t4 + 14 * eta2 - 58 * t2 * eta2) / 120);
 }
 
-void GaussKrugerToKrasovsky(double L0, double x, double y, double& B, double& L) {
+namespace internal {
+
+Failure GaussKrugerToKrasovsky(double L0, double x, double y, double& B, double& L) {
   double B1 = kFootpointStart;
   Footpoint f{};
   int count = 0;
@@ -126,8 +130,7 @@ void GaussKrugerToKrasovsky(double L0, double x, double y, double& B, double& L)
     B1 = static_cast<double>(static_cast<long double>(B1) + dB);
     if (std::fabs(dB) <= kFootpointTolerance) break;
     if (!(std::fabs(dB) < kUnbounded) || ++count > kFootpointIterationLimit) {
-      platform::ShowMessage(kConversionFailureMessage);
-      return;
+      return kConversionFailureMessage;
     }
   }
   const long double yPrime = y - FalseEasting(L0);
@@ -147,12 +150,31 @@ void GaussKrugerToKrasovsky(double L0, double x, double y, double& B, double& L)
                           u3 * (1 + 2 * t2 + eta2) / (6 * cosB1) +
                           u5 * (5 + 28 * t2 + 24 * t4 + 6 * eta2 + 8 * t2 * eta2) / (120 * cosB1));
   // An easting or central meridian that is not finite gives no point either.
-  if (!(std::isfinite(latitude) && std::isfinite(longitude))) {
-    platform::ShowMessage(kConversionFailureMessage);
-    return;
-  }
+  if (!(std::isfinite(latitude) && std::isfinite(longitude))) return kConversionFailureMessage;
   B = latitude;
   L = longitude;
+  return nullptr;
+}
+
+void KrasovskyToGaussKruger(double L0, std::size_t Count, const double* B, const double* L,
+                            double* x, double* y) {
+  for (std::size_t i = 0; i < Count; ++i)
+    zazozo::KrasovskyToGaussKruger(L0, B[i], L[i], x[i], y[i]);
+}
+
+void GaussKrugerToKrasovsky(double L0, std::size_t Count, const double* x, const double* y,
+                            double* B, double* L, Failure* failures) {
+  for (std::size_t i = 0; i < Count; ++i) {
+    failures[i] = GaussKrugerToKrasovsky(L0, x[i], y[i], B[i], L[i]);
+  }
+}
+
+}  // namespace internal
+
+void GaussKrugerToKrasovsky(double L0, double x, double y, double& B, double& L) {
+  if (const internal::Failure failure = internal::GaussKrugerToKrasovsky(L0, x, y, B, L)) {
+    platform::ShowMessage(failure);
+  }
 }
 
 }  // namespace zazozo

@@ -37,8 +37,10 @@
 //     (d < 1e-15, so the second-order term is below extended precision).
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 #include "geodesy/ellipsoids.h"
+#include "geodesy/kernels.h"
 #include "geodesy/messages.h"
 #include "geodesy/numeric.h"
 #include "geodesy/zazozo.h"
@@ -409,22 +411,24 @@ long double ZoneFalseEasting(long double zone) {
   return zone * kZoneEastingStep + kZoneEastingOffset;
 }
 
-// Writes a result that is finite in both coordinates; otherwise (the point where
-// the projection has no value, on the equator a quarter turn from the central
-// meridian, a result beyond the range of double, or an input that is not a
-// number) shows the outside-area message and writes nothing.
-void WriteIfFinite(double first, double second, double& out1, double& out2) {
-  if (!(std::isfinite(first) && std::isfinite(second))) {
-    platform::ShowMessage(kOutsideAreaMessage);
-    return;
-  }
+// The message for a result that is not finite in both coordinates (the point
+// where the projection has no value, on the equator a quarter turn from the
+// central meridian, a result beyond the range of double, or an input that is
+// not a number), or nullptr after writing the result.
+internal::Failure WriteIfFinite(double first, double second, double& out1, double& out2) {
+  if (!(std::isfinite(first) && std::isfinite(second))) return kOutsideAreaMessage;
   out1 = first;
   out2 = second;
+  return nullptr;
 }
 
-}  // namespace
+// What the 2000 forward projection hands to KrugerForward, and the false easting.
+struct Forward2000Input {
+  double l;  // longitude difference from the central meridian, radians
+  long double falseEasting;
+};
 
-void Wgs84To2000(double B, double L, double L0, double& x, double& y) {
+Forward2000Input Prepare2000(double L, double L0) {
   const long double rho = DegreesPerRadian();
   const double longitude = static_cast<double>(L * rho);
   long double centralMeridian = L0;
@@ -438,45 +442,136 @@ void Wgs84To2000(double B, double L, double L0, double& x, double& y) {
     centralMeridian = kZoneWidth2000 * zone;
     falseEasting = ZoneFalseEasting(zone);
   }
-  double xTM = 0, yTM = 0;
-  KrugerForward(B, static_cast<double>((longitude - centralMeridian) / rho), xTM, yTM);
-  WriteIfFinite(
+  return {static_cast<double>((longitude - centralMeridian) / rho), falseEasting};
+}
+
+internal::Failure Finish2000(double xTM, double yTM, long double falseEasting, double& x,
+                             double& y) {
+  return WriteIfFinite(
       static_cast<double>(kScale2000 * static_cast<long double>(xTM) + kFalseNorthing2000),
       static_cast<double>(kScale2000 * static_cast<long double>(yTM) + falseEasting), x, y);
 }
 
-void System2000ToWgs84(double x, double y, double& B, double& L) {
-  const long double zone = std::trunc(y / static_cast<long double>(kZoneEastingStep));
-  const long double falseEasting = ZoneFalseEasting(zone);
-  double b = 0, l = 0;
-  KrugerInverse(static_cast<double>(x / static_cast<long double>(kScale2000)),
-                static_cast<double>((y - falseEasting) / kScale2000), b, l);
-  WriteIfFinite(b, static_cast<double>(l + kZoneWidth2000 * zone / DegreesPerRadian()), B, L);
+// The longitude difference l from 19 E of the 1992 system; false outside its band.
+bool Prepare1992(double L, double& l) {
+  const long double rho = DegreesPerRadian();
+  l = static_cast<double>(L - kCentralMeridian1992 / rho);
+  return !(l > kAreaHalfWidth1992 / rho || l < -kAreaHalfWidth1992 / rho);
 }
 
-void Wgs84To1992(double B, double L, double& x, double& y) {
-  const long double rho = DegreesPerRadian();
-  const double l = static_cast<double>(L - kCentralMeridian1992 / rho);
-  if (l > kAreaHalfWidth1992 / rho || l < -kAreaHalfWidth1992 / rho) {
-    platform::ShowMessage(kOutsideAreaMessage);
-    return;
-  }
-  double xTM = 0, yTM = 0;
-  KrugerForward(B, l, xTM, yTM);
-  WriteIfFinite(
+internal::Failure Finish1992(double xTM, double yTM, double& x, double& y) {
+  return WriteIfFinite(
       static_cast<double>(kScale1992 * static_cast<long double>(xTM) + kFalseNorthing1992),
       static_cast<double>(kScale1992 * static_cast<long double>(yTM) + kFalseEasting1992), x, y);
 }
 
-void System1992ToWgs84(double x, double y, double& B, double& L) {
-  double b = 0, l = 0;
-  KrugerInverse(
-      static_cast<double>((x - kFalseNorthing1992) / static_cast<long double>(kScale1992)),
-      static_cast<double>((y - kFalseEasting1992) / static_cast<long double>(kScale1992)), b, l);
-  WriteIfFinite(
+// What the 2000 inverse projection hands to KrugerInverse, and the zone.
+struct Inverse2000Input {
+  double xi0, eta0;
+  long double zone;
+};
+
+Inverse2000Input PrepareInverse2000(double x, double y) {
+  const long double zone = std::trunc(y / static_cast<long double>(kZoneEastingStep));
+  const long double falseEasting = ZoneFalseEasting(zone);
+  return {static_cast<double>(x / static_cast<long double>(kScale2000)),
+          static_cast<double>((y - falseEasting) / kScale2000), zone};
+}
+
+internal::Failure FinishInverse2000(double b, double l, long double zone, double& B, double& L) {
+  return WriteIfFinite(b, static_cast<double>(l + kZoneWidth2000 * zone / DegreesPerRadian()), B,
+                       L);
+}
+
+double Xi0Of1992(double x) {
+  return static_cast<double>((x - kFalseNorthing1992) / static_cast<long double>(kScale1992));
+}
+
+double Eta0Of1992(double y) {
+  return static_cast<double>((y - kFalseEasting1992) / static_cast<long double>(kScale1992));
+}
+
+internal::Failure FinishInverse1992(double b, double l, double& B, double& L) {
+  return WriteIfFinite(
       b,
       static_cast<double>(l + kCentralMeridian1992 / static_cast<long double>(DegreesPerRadian())),
       B, L);
+}
+
+}  // namespace
+
+namespace internal {
+
+Failure Wgs84To2000(double B, double L, double L0, double& x, double& y) {
+  const Forward2000Input in = Prepare2000(L, L0);
+  double xTM = 0, yTM = 0;
+  KrugerForward(B, in.l, xTM, yTM);
+  return Finish2000(xTM, yTM, in.falseEasting, x, y);
+}
+
+Failure System2000ToWgs84(double x, double y, double& B, double& L) {
+  const Inverse2000Input in = PrepareInverse2000(x, y);
+  double b = 0, l = 0;
+  KrugerInverse(in.xi0, in.eta0, b, l);
+  return FinishInverse2000(b, l, in.zone, B, L);
+}
+
+Failure Wgs84To1992(double B, double L, double& x, double& y) {
+  double l = 0;
+  if (!Prepare1992(L, l)) return kOutsideAreaMessage;
+  double xTM = 0, yTM = 0;
+  KrugerForward(B, l, xTM, yTM);
+  return Finish1992(xTM, yTM, x, y);
+}
+
+Failure System1992ToWgs84(double x, double y, double& B, double& L) {
+  double b = 0, l = 0;
+  KrugerInverse(Xi0Of1992(x), Eta0Of1992(y), b, l);
+  return FinishInverse1992(b, l, B, L);
+}
+
+void Wgs84To2000(double L0, std::size_t Count, const double* B, const double* L, double* x,
+                 double* y, Failure* failures) {
+  for (std::size_t i = 0; i < Count; ++i) failures[i] = Wgs84To2000(B[i], L[i], L0, x[i], y[i]);
+}
+
+void System2000ToWgs84(std::size_t Count, const double* x, const double* y, double* B, double* L,
+                       Failure* failures) {
+  for (std::size_t i = 0; i < Count; ++i) failures[i] = System2000ToWgs84(x[i], y[i], B[i], L[i]);
+}
+
+void Wgs84To1992(std::size_t Count, const double* B, const double* L, double* x, double* y,
+                 Failure* failures) {
+  for (std::size_t i = 0; i < Count; ++i) failures[i] = Wgs84To1992(B[i], L[i], x[i], y[i]);
+}
+
+void System1992ToWgs84(std::size_t Count, const double* x, const double* y, double* B, double* L,
+                       Failure* failures) {
+  for (std::size_t i = 0; i < Count; ++i) failures[i] = System1992ToWgs84(x[i], y[i], B[i], L[i]);
+}
+
+}  // namespace internal
+
+namespace {
+void Show(internal::Failure failure) {
+  if (failure) platform::ShowMessage(failure);
+}
+}  // namespace
+
+void Wgs84To2000(double B, double L, double L0, double& x, double& y) {
+  Show(internal::Wgs84To2000(B, L, L0, x, y));
+}
+
+void System2000ToWgs84(double x, double y, double& B, double& L) {
+  Show(internal::System2000ToWgs84(x, y, B, L));
+}
+
+void Wgs84To1992(double B, double L, double& x, double& y) {
+  Show(internal::Wgs84To1992(B, L, x, y));
+}
+
+void System1992ToWgs84(double x, double y, double& B, double& L) {
+  Show(internal::System1992ToWgs84(x, y, B, L));
 }
 
 }  // namespace zazozo
