@@ -93,6 +93,21 @@ void PrimeVerticalAndTangent(long double sinB, long double cosB, Footpoint& f) {
   f.t = static_cast<double>(sinB / cosB);  // Tangent(B), from the same sine and cosine
 }
 
+// The terms of the first pass, at the first value, which is the same for
+// every point: formed once, by the same steps as every pass.
+struct StartTerms {
+  long double sinB, cosB;
+  Footpoint f;
+};
+
+StartTerms MakeStartTerms() {
+  StartTerms start{};
+  const long double b = kFootpointStart;
+  SinCos(b, start.sinB, start.cosB);
+  ArcAndMeridianRadius(b, start.sinB, start.cosB, MeridianRadiusNumerator(), start.f);
+  return start;
+}
+
 // Points that the inverse projection carries through its passes together: the
 // passes of independent points overlap in the processor, each point taking
 // exactly the operations it takes alone.
@@ -103,6 +118,7 @@ constexpr std::size_t kLanes = 8;
 void InverseLanes(double L0, std::size_t n, const double* x, const double* y, double* B, double* L,
                   internal::Failure* failures) {
   const long double radiusNumerator = MeridianRadiusNumerator();
+  static const StartTerms start = MakeStartTerms();
   double B1[kLanes];
   Footpoint f[kLanes];
   long double sinB[kLanes], cosB[kLanes];
@@ -122,9 +138,15 @@ void InverseLanes(double L0, std::size_t n, const double* x, const double* y, do
     std::size_t stillActive = 0;
     for (std::size_t a = 0; a < activeCount; ++a) {
       const std::size_t k = active[a];
-      const long double b = B1[k];
-      SinCos(b, sinB[k], cosB[k]);
-      ArcAndMeridianRadius(b, sinB[k], cosB[k], radiusNumerator, f[k]);
+      if (B1[k] == kFootpointStart) {
+        sinB[k] = start.sinB;
+        cosB[k] = start.cosB;
+        f[k] = start.f;
+      } else {
+        const long double b = B1[k];
+        SinCos(b, sinB[k], cosB[k]);
+        ArcAndMeridianRadius(b, sinB[k], cosB[k], radiusNumerator, f[k]);
+      }
       const double dB = static_cast<double>((static_cast<long double>(x[k]) - f[k].X) / f[k].M);
       B1[k] = static_cast<double>(static_cast<long double>(B1[k]) + dB);
       if (std::fabs(dB) <= kFootpointTolerance) continue;
