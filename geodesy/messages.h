@@ -2,6 +2,9 @@
 // platform::ShowMessage, each defined here once.
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 namespace zazozo {
 
 // Shown when an iteration does not converge (geocentric-to-geodetic conversion,
@@ -14,10 +17,21 @@ inline constexpr char kConversionFailureMessage[] = "Przeliczenie niemożliwe (p
 // value); the operation then writes no result.
 inline constexpr char kOutsideAreaMessage[] = "wspolrzedne z poza obszaru odwzorowania";
 
-// Shown when a 1965 zone number is not 1 to 5; the forward operation shows it
-// followed by kForwardZoneMessageTail, the two characters backslash and n.
+// Shown when a 1965 zone number is not 1 to 5 by the inverse operation; the
+// forward operation shows it followed by the two characters backslash and n.
 inline constexpr char kZoneMessage[] =
     "Bledny numer strefy. Nalezy podac liczbe z przedzialu (1-5)";
-inline constexpr char kForwardZoneMessageTail[] = "\\n";
+
+// The texts a and b joined at compile time (one terminating zero).
+template <std::size_t N, std::size_t M>
+constexpr std::array<char, N + M - 1> Joined(const char (&a)[N], const char (&b)[M]) {
+  std::array<char, N + M - 1> joined{};
+  for (std::size_t i = 0; i + 1 < N; ++i) joined[i] = a[i];
+  for (std::size_t i = 0; i < M; ++i) joined[N - 1 + i] = b[i];
+  return joined;
+}
+
+// The zone message as the forward operation shows it.
+inline constexpr std::array kForwardZoneMessage = Joined(kZoneMessage, "\\n");
 
 }  // namespace zazozo

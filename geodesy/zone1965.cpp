@@ -19,7 +19,6 @@
 // decimetres from those of software that holds the complete official sets.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "geodesy/messages.h"
 #include "geodesy/numeric.h"
@@ -62,7 +61,7 @@ void Zone1965FromKrasovsky(std::int32_t Zone, double& X, double& Y, double Latit
   const long double longitude_seconds =
       static_cast<long double>(Longitude) * DegreesPerRadian() * kSecondsPerDegree;
   if (!IsZone(Zone)) {
-    platform::ShowMessage(std::string(kZoneMessage) + kForwardZoneMessageTail);
+    platform::ShowMessage(kForwardZoneMessage.data());
     return;
   }
   const zone1965::ZoneFrame& frame = zone1965::kZoneFrames[Zone - 1];
