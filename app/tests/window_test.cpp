@@ -714,6 +714,7 @@ void WindowTest::enterRunsPageOnDisplay_data() {
   QTest::newRow("XY->Godło, in XEdit") << kPointPage << "XEdit";
   QTest::newRow("XY->Godło, in EditSkala") << kPointPage << "EditSkala";
   QTest::newRow("XY->Godło, on the button") << kPointPage << "Button1";
+  QTest::newRow("XY->Godło, on the result") << kPointPage << "GodloLB";
   QTest::newRow("XY->Godło, on the radio group") << kPointPage << "Uklad65";
 }
 
