@@ -31,7 +31,9 @@ for seeds in fuzz/corpus/*/; do
     executions=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$run/log" | grep -o '[0-9]*$' || true)
     summary+=("$name: ${executions:-?} executions, clean")
   else
-    tail -n 60 "$run/log"
+    # The finding first (a long stack trace may push it out of the tail).
+    grep -E 'FUZZ PROPERTY FAILED|ERROR: |runtime error|SUMMARY: ' "$run/log" || true
+    tail -n 40 "$run/log"
     for input in "$run"/crash-* "$run"/timeout-* "$run"/leak-* "$run"/oom-* "$run"/slow-unit-*; do
       [[ -e $input ]] || continue
       echo "-- failing input $input ($(stat -c %s "$input") bytes), hex:"
