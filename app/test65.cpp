@@ -4,17 +4,22 @@
 #include <exception>
 #include <string>
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFont>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPen>
 #include <QProxyStyle>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
@@ -62,8 +67,59 @@ std::string FirstCharacter(const QString& text) {
   return Utf8(text.left(length));
 }
 
-// Controls on a notebook page sit at fixed places and keep them when the
-// window is resized.
+// Draws the keyboard focus of a push button as a dotted frame inside its
+// bevel, whatever else the button shows: a default button's highlight alone
+// looks the same with and without focus.
+class ButtonFocusStyle : public QProxyStyle {
+ public:
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    QProxyStyle::drawControl(element, option, painter, widget);
+    if (element != CE_PushButton || !(option->state & State_HasFocus)) return;
+    const QRect frame =
+        option->rect.adjusted(kFocusInset, kFocusInset, -kFocusInset - 1, -kFocusInset - 1);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(QPen(option->palette.color(QPalette::ButtonText), 1, Qt::DotLine));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(frame);
+    painter->restore();
+  }
+
+ private:
+  static constexpr int kFocusInset = 4;  // pixels in from the button's edge
+};
+
+QStyle* ButtonStyle() {
+  static QStyle* const style = [] {
+    auto* made = new ButtonFocusStyle;
+    made->setParent(QApplication::instance());
+    return made;
+  }();
+  return style;
+}
+
+// The copy menu of a selectable label (Qt gives labels none): Copy for the
+// selection and Select All, worded as in the edits' own menus.
+void ShowCopyMenu(QLabel* label, const QPoint& at) {
+  auto* menu = new QMenu(label);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* copy = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"));
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setEnabled(label->hasSelectedText());
+  QObject::connect(copy, &QAction::triggered, label,
+                   [label] { QGuiApplication::clipboard()->setText(label->selectedText()); });
+  menu->addSeparator();
+  QAction* select_all =
+      menu->addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"));
+  select_all->setShortcut(QKeySequence::SelectAll);
+  QObject::connect(select_all, &QAction::triggered, label,
+                   [label] { label->setSelection(0, static_cast<int>(label->text().size())); });
+  menu->popup(label->mapToGlobal(at));
+}
+
+// Controls on a notebook page sit at fixed places, as the window has a fixed
+// size.
 QLabel* AddLabel(QWidget* page, const char* name, const QString& caption, int left, int top,
                  int width, int height) {
   auto* label = new QLabel(caption, page);
@@ -95,6 +151,7 @@ QPushButton* AddButton(QWidget* page, const char* name, const QString& caption, 
   button->setObjectName(name);
   button->setGeometry(left, top, width, height);
   button->setDefault(true);
+  button->setStyle(ButtonStyle());
   return button;
 }
 
@@ -127,16 +184,27 @@ void ChainTabOrder(std::initializer_list<QWidget*> widgets) {
   }
 }
 
+// The width a box needs for its caption in the frame's title bar: the caption
+// in a bold face of the window's font, and room for the title bar's buttons.
+int CaptionWidth(const QWidget* box) {
+  QFont title_font = box->font();
+  title_font.setBold(true);
+  constexpr int kTitleBarButtons = 3;
+  const int title_bar = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+  return QFontMetrics(title_font).horizontalAdvance(box->windowTitle()) +
+         kTitleBarButtons * title_bar + 2 * title_bar;
+}
+
 void ShowModalBox(QWidget* owner, TForm1::MessageKind kind, const QString& text) {
   const bool error = kind == TForm1::MessageKind::Error;
   QMessageBox box(error ? QMessageBox::Critical : QMessageBox::NoIcon, kApplicationTitle, text,
                   QMessageBox::Ok, owner);
-  if (!error) {
-    // Plain messages open in the middle of the screen; error boxes over the window.
-    box.adjustSize();
-    if (const QScreen* screen = owner->screen()) {
-      box.move(screen->availableGeometry().center() - box.rect().center());
-    }
+  // A message box sizes itself to its text, so a short one ("Złe godło") would
+  // cut its caption off: a row of blank width below the button keeps it wide
+  // enough. Every box opens centred over the window.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(CaptionWidth(&box), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
   }
   box.exec();
 }
@@ -177,13 +245,26 @@ TForm1::TForm1(QWidget* parent)
   bands->addWidget(Panel1);
 
   ChainTabOrder({TabbedNotebook1, Edit1, Oblicz, Xmin, Ymin, Xmax, Ymax, Button1, XEdit, YEdit,
-                 EditSkala, Uklad});
+                 EditSkala, GodloLB, Uklad});
 
   connect(Oblicz, &QPushButton::clicked, this, [this] { RunCommand(&TForm1::ObliczClick); });
   connect(Button1, &QPushButton::clicked, this, [this] { RunCommand(&TForm1::Button1Click); });
 
-  resize(kClientWidth, kClientHeight);
+  connect(TabbedNotebook1, &QTabWidget::currentChanged, this, [this](int page) {
+    // Someone moving along the tabs with the arrow keys stays there.
+    if (TabbedNotebook1->tabBar()->hasFocus()) return;
+    FocusField(page == 0 ? Edit1 : XEdit);
+  });
+
+  // The controls sit at fixed places: a larger window would only add empty space.
+  setFixedSize(kClientWidth, kClientHeight);
   move(kLeft, kTop);
+  FocusField(Edit1);  // typing at start goes into the designation
+}
+
+void TForm1::FocusField(QLineEdit* field) {
+  field->selectAll();  // as when it is reached with Tab: typing replaces the text
+  field->setFocus(Qt::OtherFocusReason);
 }
 
 TForm1::~TForm1() {
@@ -217,6 +298,14 @@ QWidget* TForm1::CreatePointPage() {
   EditSkala = AddEdit(page, "EditSkala", "500", 190, 51, 107, 24);
   Button1 = AddButton(page, "Button1", "Oblicz", 120, 92, 89, 31);
   GodloLB = AddLabel(page, "GodloLB", "Godło:", 96, 146, 45, 16);
+  // The page's result: selectable with the mouse and the keyboard (which puts it
+  // in the tab order after the scale), with the usual copy menu.
+  GodloLB->setTextFormat(Qt::PlainText);
+  GodloLB->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  GodloLB->setFocusPolicy(Qt::StrongFocus);
+  GodloLB->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(GodloLB, &QLabel::customContextMenuRequested, GodloLB,
+          [label = GodloLB](const QPoint& at) { ShowCopyMenu(label, at); });
   return page;
 }
 

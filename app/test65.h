@@ -58,6 +58,8 @@ class TForm1 : public QWidget {
   QWidget* CreateDesignationPage();
   QWidget* CreatePointPage();
   QFrame* CreatePanel();
+  // Puts the keyboard focus in a field with its text selected.
+  void FocusField(QLineEdit* field);
 
   RadioGroup* Uklad;
   QTabWidget* TabbedNotebook1;

@@ -27,3 +27,5 @@ BUILD_PACKAGES+=(libeigen3-dev)
 GENERATOR_PACKAGES=(clang imagemagick)
 # What the tests need besides: PROJ as an independent oracle.
 TEST_PACKAGES=(libproj-dev proj-data)
+# What the fuzz targets need: clang and its libFuzzer and sanitizer run-times.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -5,11 +5,17 @@
 #include <memory>
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QMenu>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -54,9 +60,18 @@ class WindowTest : public QObject {
   void placesAndSizes_data();
   void placesAndSizes();
   void pagesInsideNotebook();
-  void resizingMovesOnlyTheBands();
+  void fixedSize();
   void tabOrder_data();
   void tabOrder();
+  void focusAtStart();
+  void focusOnPageShown_data();
+  void focusOnPageShown();
+  void focusStaysOnTabsMovedWithArrows();
+  void buttonFocusVisible_data();
+  void buttonFocusVisible();
+  void designationSelectableWithMouse();
+  void designationSelectableWithKeyboard();
+  void designationCopyMenu();
 
   void boundsOfStartingDesignation();
   void designationFromPoint_data();
@@ -94,6 +109,7 @@ class WindowTest : public QObject {
   void Click(const char* button);
   QStringList Results() const;
   QString Godlo() const { return Find<QLabel>("GodloLB")->text(); }
+  void Activate();
   // Runs a command with the window's starting inputs, so that its page holds results.
   void RunStartingDesignation();
   void RunStartingPoint();
@@ -294,12 +310,19 @@ void WindowTest::pagesInsideNotebook() {
   }
 }
 
-void WindowTest::resizingMovesOnlyTheBands() {
-  window_->resize(500, 400);
-  QCOMPARE(Find<QWidget>("Uklad")->geometry(), QRect(0, 0, 500, 44));
-  QCOMPARE(Notebook()->geometry(), QRect(0, 44, 500, 400 - 44 - 24));
-  QCOMPARE(Find<QWidget>("Panel1")->geometry(), QRect(0, 400 - 24, 500, 24));
-  QCOMPARE(Find<QWidget>("Edit1")->geometry(), QRect(74, 19, 216, 24));
+// The controls sit at fixed places, so the window has one size: it can be
+// neither shrunk over them nor enlarged into empty space.
+void WindowTest::fixedSize() {
+  QCOMPARE(window_->minimumSize(), QSize(352, 267));
+  QCOMPARE(window_->maximumSize(), QSize(352, 267));
+  for (const QSize asked : {QSize(500, 400), QSize(200, 150)}) {
+    window_->resize(asked);
+    QCOMPARE(window_->size(), QSize(352, 267));
+    QCOMPARE(Find<QWidget>("Uklad")->geometry(), QRect(0, 0, 352, 44));
+    QCOMPARE(Notebook()->geometry(), QRect(0, 44, 352, 199));
+    QCOMPARE(Find<QWidget>("Panel1")->geometry(), QRect(0, 243, 352, 24));
+    QCOMPARE(Find<QWidget>("Edit1")->geometry(), QRect(74, 19, 216, 24));
+  }
 }
 
 void WindowTest::tabOrder_data() {
@@ -310,18 +333,18 @@ void WindowTest::tabOrder_data() {
                              << QStringList{"Edit1", "Oblicz", "Xmin",    "Ymin",
                                             "Xmax",  "Ymax",   "Uklad65", "qt_tabwidget_tabbar",
                                             "Edit1"};
-  QTest::newRow("XY->Godło") << kPointPage
-                             << QStringList{"Button1",   "XEdit",   "YEdit",
-                                            "EditSkala", "Uklad65", "qt_tabwidget_tabbar",
-                                            "Button1"};
+  QTest::newRow("XY->Godło")
+      << kPointPage
+      << QStringList{
+             "Button1", "XEdit", "YEdit", "EditSkala", "GodloLB", "Uklad65", "qt_tabwidget_tabbar",
+             "Button1"};
 }
 
 // The notebook takes focus on its tab bar, which Qt names "qt_tabwidget_tabbar".
 void WindowTest::tabOrder() {
   QFETCH(int, page);
   QFETCH(QStringList, order);
-  window_->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+  Activate();
   ShowPage(page);
   Find<QWidget>(qPrintable(order.first()))->setFocus(Qt::TabFocusReason);
   QStringList visited{QApplication::focusWidget()->objectName()};
@@ -330,6 +353,157 @@ void WindowTest::tabOrder() {
     visited << QApplication::focusWidget()->objectName();
   }
   QCOMPARE(visited, order);
+}
+
+void WindowTest::Activate() {
+  window_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+}
+
+// What the user types first goes into the designation, replacing it.
+void WindowTest::focusAtStart() {
+  Activate();
+  QCOMPARE(QApplication::focusWidget(), Find<QWidget>("Edit1"));
+  QTest::keyClicks(nullptr, "543.1");  // to the widget with the keyboard focus
+  QCOMPARE(Find<QLineEdit>("Edit1")->text(), "543.1");
+}
+
+void WindowTest::focusOnPageShown_data() {
+  QTest::addColumn<int>("page");
+  QTest::addColumn<bool>("by_mouse");
+  QTest::addColumn<QString>("field");
+  QTest::newRow("XY->Godło, tab clicked") << kPointPage << true << "XEdit";
+  QTest::newRow("XY->Godło, Ctrl+Tab") << kPointPage << false << "XEdit";
+  QTest::newRow("Godło->XY, tab clicked") << kDesignationPage << true << "Edit1";
+  QTest::newRow("Godło->XY, Ctrl+Tab") << kDesignationPage << false << "Edit1";
+}
+
+// A page shown puts the focus in its first field, with the text selected.
+void WindowTest::focusOnPageShown() {
+  QFETCH(int, page);
+  QFETCH(bool, by_mouse);
+  QFETCH(QString, field);
+  Activate();
+  const int other = page == kPointPage ? kDesignationPage : kPointPage;
+  Notebook()->setCurrentIndex(other);
+  Find<QWidget>(other == kPointPage ? "YEdit" : "Xmax")->setFocus();  // somewhere else first
+  if (by_mouse) {
+    ShowPage(page);
+  } else {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(Notebook()->currentIndex(), page);
+  }
+  QCOMPARE(QApplication::focusWidget(), Find<QWidget>(qPrintable(field)));
+  QTest::keyClicks(nullptr, "75");
+  QCOMPARE(Find<QLineEdit>(qPrintable(field))->text(), "75");
+}
+
+// Someone on the tabs who moves along them with the arrow keys stays there.
+void WindowTest::focusStaysOnTabsMovedWithArrows() {
+  Activate();
+  QTabBar* tabs = Notebook()->tabBar();
+  tabs->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(tabs, Qt::Key_Right);
+  QCOMPARE(Notebook()->currentIndex(), kPointPage);
+  QCOMPARE(QApplication::focusWidget(), tabs);
+  QTest::keyClick(tabs, Qt::Key_Left);
+  QCOMPARE(Notebook()->currentIndex(), kDesignationPage);
+  QCOMPARE(QApplication::focusWidget(), tabs);
+}
+
+void WindowTest::buttonFocusVisible_data() {
+  QTest::addColumn<int>("page");
+  QTest::addColumn<QString>("before");
+  QTest::addColumn<QString>("button");
+  QTest::newRow("Oblicz, from Edit1") << kDesignationPage << "Edit1"
+                                      << "Oblicz";
+  QTest::newRow("Button1, from the tabs") << kPointPage << "qt_tabwidget_tabbar"
+                                          << "Button1";
+}
+
+// Tab onto a button marks it; Tab off it takes the mark away. Both buttons
+// are default buttons, whose own highlight is there with or without focus.
+void WindowTest::buttonFocusVisible() {
+  QFETCH(int, page);
+  QFETCH(QString, before);
+  QFETCH(QString, button);
+  Activate();
+  ShowPage(page);
+  QWidget* target = Find<QWidget>(qPrintable(button));
+  Find<QWidget>(qPrintable(before))->setFocus(Qt::TabFocusReason);
+  const QImage without_focus = target->grab().toImage();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), target);
+  const QImage with_focus = target->grab().toImage();
+  QVERIFY(with_focus != without_focus);
+  QTest::keyClick(target, Qt::Key_Tab);
+  QVERIFY(!target->hasFocus());
+  QCOMPARE(target->grab().toImage(), without_focus);
+}
+
+// A drag across the designation's result selects it; the text stays as shown.
+void WindowTest::designationSelectableWithMouse() {
+  RunStartingPoint();
+  QLabel* label = Find<QLabel>("GodloLB");
+  const QPoint start(1, label->height() / 2);
+  const QPoint end(label->width() - 1, label->height() / 2);
+  QTest::mousePress(label, Qt::LeftButton, {}, start);
+  QTest::mouseMove(label, end);
+  QTest::mouseRelease(label, Qt::LeftButton, {}, end);
+  QCOMPARE(label->selectedText(), "Godło = 343.441.254.2");
+  QCOMPARE(label->text(), "Godło = 343.441.254.2");
+}
+
+// Tab reaches the result after the scale; select all and copy as anywhere.
+void WindowTest::designationSelectableWithKeyboard() {
+  Activate();
+  RunStartingPoint();
+  QGuiApplication::clipboard()->clear();
+  Find<QWidget>("EditSkala")->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QLabel* label = Find<QLabel>("GodloLB");
+  QCOMPARE(QApplication::focusWidget(), label);
+  QTest::keySequence(label, QKeySequence::SelectAll);
+  QCOMPARE(label->selectedText(), "Godło = 343.441.254.2");
+  QTest::keySequence(label, QKeySequence::Copy);
+  QCOMPARE(QGuiApplication::clipboard()->text(), "Godło = 343.441.254.2");
+  QCOMPARE(label->text(), "Godło = 343.441.254.2");
+}
+
+// The right button opens the usual menu: Copy, which copies the selection,
+// and Select All.
+void WindowTest::designationCopyMenu() {
+  Activate();
+  RunStartingPoint();
+  QGuiApplication::clipboard()->clear();
+  QLabel* label = Find<QLabel>("GodloLB");
+  label->setSelection(8, 13);  // the designation alone
+  QStringList items;
+  bool copied = false;
+  QTimer chooser;
+  connect(&chooser, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    chooser.stop();
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator()) continue;
+      items << action->text();
+      if (action->text().remove('&').startsWith("Copy") && action->isEnabled()) {
+        action->trigger();
+        copied = true;
+      }
+    }
+    menu->close();
+  });
+  chooser.start(10);
+  const QPoint at = label->rect().center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, label->mapToGlobal(at));
+  QApplication::sendEvent(label, &event);  // the menu pops up and returns at once
+  QTRY_VERIFY2(copied, qPrintable(items.join(", ")));
+  QCOMPARE(items, QStringList({QCoreApplication::translate("QWidgetTextControl", "&Copy"),
+                               QCoreApplication::translate("QWidgetTextControl", "Select All")}));
+  QCOMPARE(QGuiApplication::clipboard()->text(), "343.441.254.2");
+  QCOMPARE(label->text(), "Godło = 343.441.254.2");
 }
 
 // ---------------------------------------------------------------- the two commands
@@ -540,6 +714,7 @@ void WindowTest::enterRunsPageOnDisplay_data() {
   QTest::newRow("XY->Godło, in XEdit") << kPointPage << "XEdit";
   QTest::newRow("XY->Godło, in EditSkala") << kPointPage << "EditSkala";
   QTest::newRow("XY->Godło, on the button") << kPointPage << "Button1";
+  QTest::newRow("XY->Godło, on the result") << kPointPage << "GodloLB";
   QTest::newRow("XY->Godło, on the radio group") << kPointPage << "Uklad65";
 }
 
@@ -663,7 +838,9 @@ void WindowTest::boxesAsShown_data() {
 }
 
 // The real modal boxes: the application's title as caption, the text, one OK
-// button; the user closes them with Enter and the window goes on working.
+// button; each opens centred over the window and wide enough for its caption
+// (bold, beside three title-bar buttons) however short its text; the user
+// closes them with Enter and the window goes on working.
 void WindowTest::boxesAsShown() {
   QFETCH(QString, designation);
   QFETCH(QMessageBox::Icon, icon);
@@ -673,6 +850,8 @@ void WindowTest::boxesAsShown() {
   QMessageBox::Icon shown_icon = QMessageBox::Question;
   QList<QAbstractButton*> buttons;
   QMessageBox::StandardButton first_button = QMessageBox::NoButton;
+  QRect place;
+  int caption_needs = 0;
   bool closed = false;
   // Polls for the box once it is open and closes it as a user would.
   QTimer closer;
@@ -684,6 +863,11 @@ void WindowTest::boxesAsShown() {
     shown_icon = box->icon();
     buttons = box->buttons();
     first_button = box->standardButton(buttons.value(0));
+    place = box->geometry();
+    QFont bold = box->font();
+    bold.setBold(true);
+    const int title_bar = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+    caption_needs = QFontMetrics(bold).horizontalAdvance(caption) + 3 * title_bar;
     QTest::keyClick(box, Qt::Key_Return);
     closed = true;
     closer.stop();
@@ -698,6 +882,13 @@ void WindowTest::boxesAsShown() {
   QCOMPARE(shown_icon, icon);
   QCOMPARE(buttons.size(), 1);
   QCOMPARE(first_button, QMessageBox::Ok);
+  QVERIFY2(place.width() > caption_needs,
+           qPrintable(
+               QString("%1 px wide, the caption needs %2").arg(place.width()).arg(caption_needs)));
+  const QPoint offset = place.center() - window_->geometry().center();
+  QVERIFY2(
+      offset.manhattanLength() <= 2,
+      qPrintable(QString("off the window's centre by %1, %2").arg(offset.x()).arg(offset.y())));
   QVERIFY(QApplication::activeModalWidget() == nullptr);
   Type("Edit1", "343.441.254.2");
   Click("Oblicz");
