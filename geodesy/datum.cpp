@@ -166,7 +166,7 @@ constexpr std::size_t kLanes = 8;
 // axis a and flattening f, for n <= kLanes points. A point whose iteration does
 // not converge (far above the ellipsoid, ~10 000 km), or meets a value that is
 // not finite (an input that is not a number or infinite), gets the conversion
-// message in failures[k] and its outputs are not written; the others get nullptr.
+// message in failures[i] and its outputs are not written; the others get nullptr.
 void GeocentricToGeodeticLanes(double a, double f, std::size_t n, const double* X, const double* Y,
                                const double* Z, double* B, double* L, double* H,
                                internal::Failure* failures) {

@@ -342,10 +342,17 @@ void KrugerForward(double B, double l, double& xTM, double& yTM) {
   KrugerForward(1, &B, &l, &xTM, &yTM);
 }
 
+// True when |eta| <= 1 and eta is not a whole number (-1, 0 or 1), where
+// RealPower takes its exponential path; false for NaN. (Tested without
+// std::trunc, whose x87 form switches the rounding mode twice.)
+bool IsFractionWithinOne(long double eta) {
+  return std::fabs(eta) < 1 && eta != 0;
+}
+
 // RealPower(e, eta), the exponential by the library's own where RealPower would
 // take its exponential path (e^(eta ln e) with ln e = 1 to extended precision).
 long double ExpOfEta(long double eta) {
-  if (eta == std::trunc(eta) || !(std::fabs(eta) <= 1)) return RealPower(kEuler, eta);
+  if (!IsFractionWithinOne(eta)) return RealPower(kEuler, eta);
   return Exp(eta);
 }
 
@@ -385,7 +392,7 @@ void KrugerInverse(std::size_t n, const double* xi0, const double* eta0, double*
     } else {
       SinCos(xi, sinXi[k], cosXi[k]);
     }
-    if (std::fabs(sumEta) <= kSmallMove && eta != std::trunc(eta) && std::fabs(eta) <= 1) {
+    if (std::fabs(sumEta) <= kSmallMove && IsFractionWithinOne(eta)) {
       const double m = static_cast<double>(sumEta);
       const double expm1 =
           m * (1 + m * (1.0 / 2 + m * (1.0 / 6 + m * (1.0 / 24 + m * (1.0 / 120)))));
