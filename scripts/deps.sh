@@ -20,5 +20,7 @@ ensure_packages() {
 
 # What building the libraries and the window needs.
 BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core)
+# The command-line program: its command line, its pipeline and its formatting.
+BUILD_PACKAGES+=(libcli11-dev libtbb-dev libfmt-dev)
 # What the tests need besides: PROJ as an independent oracle.
 TEST_PACKAGES=(libproj-dev proj-data)
