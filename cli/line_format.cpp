@@ -177,12 +177,12 @@ constexpr AngleMark kAngleMarks[] = {
 
 bool LooksLikeTextAngle(std::string_view text) {
   for (const AngleMark& mark : kAngleMarks) {
-    if (mark.text.size() == 1 &&
-        (mark.text[0] == 'd' || mark.text[0] == 'D' || mark.text[0] == 'm' || mark.text[0] == 'M' ||
-         mark.text[0] == 's' || mark.text[0] == 'S')) {
-      continue;  // letters alone do not make a text angle
+    for (std::size_t at = text.find(mark.text); at != std::string_view::npos;
+         at = text.find(mark.text, at + 1)) {
+      // Letters make a text angle only right after a number ("52d13m").
+      const bool letter = mark.text[0] >= 'A';
+      if (!letter || (at > 0 && text[at - 1] >= '0' && text[at - 1] <= '9')) return true;
     }
-    if (text.find(mark.text) != std::string_view::npos) return true;
   }
   // A hemisphere letter after the number: "21E", "52.5 N".
   if (text.size() >= 2) {

@@ -132,11 +132,17 @@ void TransformPointRefined(std::int32_t source, std::int32_t target, const Param
   if (substituted) values.third = kSubstituteHeight;
   bool three_value_step = false;
   if (source >= 0 && source < 8 && target >= 0 && target < 8) {
-    for (const char step :
-         kRoutes[static_cast<std::size_t>(source)][static_cast<std::size_t>(target)]) {
-      Values next{0, 0, values.third};
+    const std::string_view chain =
+        kRoutes[static_cast<std::size_t>(source)][static_cast<std::size_t>(target)];
+    for (std::size_t k = 0; k < chain.size(); ++k) {
+      const char step = chain[k];
+      const bool three_values = step == 'a' || step == 'b' || step == 'c' || step == 'd';
+      // The last step writes the outputs, which hold copies of the inputs
+      // until then; the steps before it start from zero.
+      Values next = k + 1 == chain.size() ? Values{in1, in2, three_values ? in3 : values.third}
+                                          : Values{0, 0, values.third};
       RunStep(step, p, values, next);
-      three_value_step |= step == 'a' || step == 'b' || step == 'c' || step == 'd';
+      three_value_step |= three_values;
       values = next;
     }
   }
