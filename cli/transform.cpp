@@ -13,6 +13,7 @@
 #include "cli/coord_systems.h"
 #include "cli/transform_block.h"
 #include "geodesy/zazozo.h"
+#include "geodesy/zazozo_batch.h"
 #include "sheets/uklad65.h"
 
 namespace cli {
@@ -143,9 +144,10 @@ class Transform : public Command {
                             in3.data(), source_.meridian, target_.meridian, target_.zone, !packed_,
                             *options_.refine, out1.data(), out2.data(), out3.data(), counts.data());
     } else {
-      TransformBlock(source_.code, target_.code, source_.zone, count, in1.data(), in2.data(),
-                     in3.data(), Meridian1942(), target_.meridian, target_.zone, !packed_,
-                     out1.data(), out2.data(), out3.data(), counts.data());
+      zazozo::TransformCoordinatesBatch(source_.code, target_.code, source_.zone, count, in1.data(),
+                                        in2.data(), in3.data(), Meridian1942(), target_.meridian,
+                                        target_.zone, !packed_, out1.data(), out2.data(),
+                                        out3.data(), counts.data());
     }
     std::size_t message = 0;
     for (std::size_t i = 0; i < count; ++i) {
