@@ -857,6 +857,7 @@ int RunCommand(const IoOptions& options, Command& command) {
     platform::MessageSink sink;
     ~Restore() { platform::SetMessageSink(std::move(sink)); }
   } restore{previous};
+  command.CheckOptions();
   Runner runner(options, command);
   return runner.Run();
 }

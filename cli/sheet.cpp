@@ -33,7 +33,7 @@ class Sheet : public Command {
 
   std::size_t RequiredColumns() const override { return 2; }
 
-  OutputShape Prepare(const Layout&) override {
+  void CheckOptions() override {
     if (options_.zone != 0 && options_.system != "1965") {
       throw UsageError("--zone dotyczy tylko układu 1965");
     }
@@ -42,6 +42,9 @@ class Sheet : public Command {
           "--scale: w układzie 1992 skala to 1000000, 500000, 100000, 50000, 25000, 10000 albo "
           "5000");
     }
+  }
+
+  OutputShape Prepare(const Layout&) override {
     OutputShape shape;
     shape.appended = 1;
     shape.header_names = {"godło"};

@@ -82,7 +82,7 @@ class Transform : public Command {
   std::size_t RequiredColumns() const override { return 2; }
   std::size_t OptionalColumns() const override { return 1; }
 
-  OutputShape Prepare(const Layout& layout) override {
+  void CheckOptions() override {
     source_ = ParseCoordSystem(options_.from);
     target_ = ParseCoordSystem(options_.to);
     if (source_.code == zazozo::cs1942 && target_.code == zazozo::cs1942 &&
@@ -91,6 +91,9 @@ class Transform : public Command {
           "przeliczenie między pasami układu 1942 o różnych południkach osiowych nie jest "
           "obsługiwane");
     }
+  }
+
+  OutputShape Prepare(const Layout& layout) override {
     packed_ = options_.angles == "dms-packed";
     const bool library_refine = !(source_.code == zazozo::cs1965 && target_.code == zazozo::cs1965);
     custom_refine_ = options_.refine.has_value() && *options_.refine != library_refine &&

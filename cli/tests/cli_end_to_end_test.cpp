@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Program, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 // Usage errors: exit 2 with a message on standard error and nothing on
-// standard output.
+// standard output, not even the comment before the first data line.
 TEST(ProgramUsage, UsageErrorsExitTwo) {
   const std::vector<std::vector<std::string>> commands = {
       {},
@@ -248,7 +248,7 @@ TEST(ProgramUsage, UsageErrorsExitTwo) {
   };
   for (const std::vector<std::string>& args : commands) {
     SCOPED_TRACE(testing::PrintToString(args));
-    const cli_test::Run run = RunProgram(args, "1 2\n");
+    const cli_test::Run run = RunProgram(args, "# note\n1 2\n");
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("arkusz: "), std::string::npos) << run.err;
