@@ -29,27 +29,32 @@ namespace cli {
 // ---------------------------------------------------------------- options
 
 void AddIoOptions(CLI::App& command, IoOptions& options, const std::string& items_help) {
-  command.add_option("items", options.items, items_help)->group("Dane");
+  command.add_option("items", options.items, items_help)->option_text("DANE ...")->group("Dane");
   command
       .add_option("-i,--input", options.input_path,
                   "Plik wejściowy (domyślnie standardowe wejście)")
+      ->option_text("PLIK")
       ->group("Wejście i wyjście");
   command
       .add_option("-o,--output", options.output_path,
                   "Plik wyjściowy (domyślnie standardowe wyjście)")
+      ->option_text("PLIK")
       ->group("Wejście i wyjście");
   command
       .add_option("--separator", options.separator,
                   "Separator pól: auto, space (odstępy), tab, ';' lub ','; auto rozpoznaje go po "
                   "pierwszym wierszu danych")
       ->check(CLI::IsMember({"auto", "space", "tab", "semicolon", "comma", ";", ",", "\t", " "}))
+      ->option_text("auto|space|tab|;|,")
       ->group("Wejście i wyjście");
   command.add_option("--decimal", options.decimal, "Znak dziesiętny: '.' (domyślnie) lub ','")
       ->check(CLI::IsMember({".", ","}))
+      ->option_text(".|,")
       ->group("Wejście i wyjście");
   command
       .add_option("--columns", options.columns,
                   "Kolumny z wartościami, np. 2,3 (numerowane od 1) albo nazwy z nagłówka")
+      ->option_text("KOLUMNY")
       ->group("Wejście i wyjście");
   command.add_flag("--header", options.header, "Pierwszy wiersz danych jest nagłówkiem")
       ->group("Wejście i wyjście");
@@ -58,11 +63,13 @@ void AddIoOptions(CLI::App& command, IoOptions& options, const std::string& item
                   "Kolejność współrzędnych w pliku: xy (X, czyli północna, pierwsza; szerokość "
                   "przed długością; domyślnie) albo yx")
       ->check(CLI::IsMember({"xy", "yx"}))
+      ->option_text("xy|yx")
       ->group("Wejście i wyjście");
   command
       .add_option("--precision", options.precision,
                   "Liczba miejsc po przecinku (domyślnie 3 dla metrów, 9 dla stopni)")
       ->check(CLI::Range(0, 17))
+      ->option_text("0..17")
       ->group("Wejście i wyjście");
   command
       .add_flag("--skip-errors", options.skip_errors,
@@ -70,6 +77,7 @@ void AddIoOptions(CLI::App& command, IoOptions& options, const std::string& item
       ->group("Wejście i wyjście");
   command.add_option("--threads", options.threads, "Liczba wątków (domyślnie wszystkie rdzenie)")
       ->check(CLI::Range(0, 256))
+      ->option_text("LICZBA")
       ->group("Wejście i wyjście");
   // For tests of the block boundaries; not shown in the help.
   command.add_option("--block-bytes", options.block_bytes)

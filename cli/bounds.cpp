@@ -195,6 +195,7 @@ void AddBoundsCommand(CLI::App& app, const ExitStatusHandler& done) {
       ->add_option("--system", options->system,
                    "Układ godła: auto (domyślnie, z postaci godła), 1965, 2000 albo 1992")
       ->check(CLI::IsMember({"auto", "1965", "2000", "1992"}))
+      ->option_text("auto|1965|2000|1992")
       ->group("Arkusz");
   AddIoOptions(*command, *io, "Godła, np. 343.441.254.2");
   command->footer(

@@ -107,16 +107,19 @@ void AddSheetCommand(CLI::App& app, const ExitStatusHandler& done) {
   command->add_option("--scale", options->scale, "Mianownik skali, np. 500, 10000, 100000")
       ->required()
       ->check(CLI::PositiveNumber)
+      ->option_text("MIANOWNIK WYMAGANE")
       ->group("Arkusz");
   command
       ->add_option("--system", options->system,
                    "Układ: 1965 (domyślnie), 2000 albo 1992 (punkt w płaskim układzie 1992)")
       ->check(CLI::IsMember({"1965", "2000", "1992"}))
+      ->option_text("1965|2000|1992")
       ->group("Arkusz");
   command
       ->add_option("--zone", options->zone,
                    "Strefa układu 1965 (1..5); domyślnie wykrywana z punktu jak w oknie programu")
       ->check(CLI::Range(1, 5))
+      ->option_text("1..5")
       ->group("Arkusz");
   AddIoOptions(*command, *io, "Punkty, każdy jako jeden argument, np. \"5965251 3511601\"");
   command->footer(

@@ -234,9 +234,11 @@ void AddTransformCommand(CLI::App& app, const ExitStatusHandler& done) {
       "transform",
       "Przelicza punkty między układami współrzędnych (X, Y[, H] albo szerokość, długość[, h])");
   command->add_option("--from", options->from, std::string("Układ źródłowy: ") + kCoordSystemHelp)
+      ->option_text("UKŁAD WYMAGANE")
       ->required()
       ->group("Przeliczenie");
   command->add_option("--to", options->to, "Układ docelowy (nazwy jak w --from)")
+      ->option_text("UKŁAD WYMAGANE")
       ->required()
       ->group("Przeliczenie");
   command
@@ -244,13 +246,20 @@ void AddTransformCommand(CLI::App& app, const ExitStatusHandler& done) {
                    "Kąty geodezyjne: deg (stopnie dziesiętne, domyślnie) albo dms-packed "
                    "(D.MMSS); na wejściu zawsze można też podać tekst 52°13'45.123\"")
       ->check(CLI::IsMember({"deg", "dms-packed"}))
+      ->option_text("deg|dms-packed")
       ->group("Przeliczenie");
+  CLI::Option* refine =
+      command
+          ->add_flag_callback(
+              "--refine", [options] { options->refine = true; },
+              "Poprawka Refine w każdym kroku przez strefę 1965 (domyślnie jak w bibliotece: z "
+              "poprawką, oprócz przeliczeń między dwiema strefami 1965, które idą bez niej)")
+          ->group("Przeliczenie");
   command
-      ->add_flag_function(
-          "--refine{true},--no-refine{false}",
-          [options](std::int64_t count) { options->refine = count > 0; },
-          "Poprawka Refine w strefach 1965 (domyślnie jak w bibliotece: z poprawką, oprócz "
-          "przeliczeń między dwiema strefami 1965, które idą bez niej)")
+      ->add_flag_callback(
+          "--no-refine", [options] { options->refine = false; },
+          "Bez poprawki Refine w strefach 1965 (ścisłe odwzorowanie)")
+      ->excludes(refine)
       ->group("Przeliczenie");
   AddIoOptions(*command, *io, "Punkty, każdy jako jeden argument, np. \"500000 500000\"");
   command->footer(
