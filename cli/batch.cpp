@@ -474,6 +474,13 @@ class Runner {
     // straight through; that line fixes the layout.
     std::string first;
     source.Next(first);
+    // A byte-order mark, as spreadsheets write before their UTF-8 text, is
+    // handed on as it came and is no part of the first field.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (std::string_view(first).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+      sink.Write(kByteOrderMark);
+      first.erase(0, kByteOrderMark.size());
+    }
     std::int64_t line_number = 1;
     std::size_t layout_offset = 0;
     for (;;) {
