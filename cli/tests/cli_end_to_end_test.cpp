@@ -43,7 +43,8 @@ TEST_P(Program, WritesWhatIsExpected) {
 // 7.209.22.23.3.2 that of 5965251, 7511601) and the 2000 scheme's worked
 // decoding. Transform values: Wgs84To1992(52°, 21°) = 461197.2429,
 // 637253.1611 and Wgs84To2000(52°, 21°, 0) = 5762899.7724, 7500000.0000,
-// worked values of the projections.
+// worked values of the projections. Everything else (pass-through, separators,
+// messages, statuses) is what the program's conventions say, written by hand.
 const Case kCases[] = {
     {"BoundsOf1965And2000Designations",
      {"bounds", "343.441.254.2", "7.209.22.23.3.2", "343"},

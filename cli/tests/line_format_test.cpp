@@ -73,7 +73,7 @@ TEST(IsPassThroughLine, BlankAndCommentLines) {
   EXPECT_FALSE(cli::IsPassThroughLine("1 # 2"));
 }
 
-// Numbers as users write them, and what must be refused.
+// Numbers as users write them, and what must be refused; values by hand.
 TEST(ParseNumber, ReadsDecimalNumbersAndRefusesTheRest) {
   struct Row {
     const char* text;
@@ -159,6 +159,7 @@ TEST(ParseAngle, ReadsTextAnglesAndPlainNumbers) {
   }
 }
 
+// Values by hand; 1234567.8916 and not .8915, whose double lies below the half.
 TEST(AppendNumber, FixedDecimalsWithTheUsersMarkAndNoNegativeZero) {
   struct Row {
     double value;
