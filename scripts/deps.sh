@@ -25,6 +25,8 @@ BUILD_PACKAGES+=(libeigen3-dev)
 # What tools/zone1965_fit/regenerate.sh needs besides: a second compiler for
 # its check that two builds write the same bytes, and ImageMagick for the pictures.
 GENERATOR_PACKAGES=(clang imagemagick)
+# The command-line program: its command line, its pipeline and its formatting.
+BUILD_PACKAGES+=(libcli11-dev libtbb-dev libfmt-dev)
 # What the tests need besides: PROJ as an independent oracle.
 TEST_PACKAGES=(libproj-dev proj-data)
 # What the fuzz targets need: clang and its libFuzzer and sanitizer run-times.
