@@ -25,9 +25,10 @@ namespace gis {
 namespace {
 
 // The 2000 zones are strips of longitude 3 degrees wide about their central
-// meridians; the strips are closed at these latitudes, well beyond the country.
+// meridians. We close a strip a little north and south of what it must cut
+// (degrees), so that its meridians are no longer than needed.
 constexpr double kStripHalfWidth = 1.5;
-constexpr double kStripSouth = 48, kStripNorth = 56;
+constexpr double kStripMargin = 0.05;
 constexpr std::int32_t kFirstZone2000 = 5, kLastZone2000 = 8;
 
 struct PreparedDeleter {
@@ -125,10 +126,20 @@ CoordRef Zone2000(std::int32_t zone) {
   return CoordRef{zazozo::cs2000, 0, 3.0 * zone};
 }
 
-Area Strip2000(std::int32_t zone) {
+// The strip of a zone between two latitudes, widened by the margin. Its
+// corners depend on the latitudes alone, so strips of neighbouring zones
+// made for the same latitudes share their meridian vertex for vertex.
+Area Strip2000(std::int32_t zone, double south, double north) {
   const double meridian = 3.0 * zone;
-  return BoxArea(CoordRef{zazozo::csWgs84Geodetic}, kStripSouth, meridian - kStripHalfWidth,
-                 kStripNorth, meridian + kStripHalfWidth);
+  return BoxArea(CoordRef{zazozo::csWgs84Geodetic}, south - kStripMargin,
+                 meridian - kStripHalfWidth, north + kStripMargin, meridian + kStripHalfWidth);
+}
+
+// The latitudes an area spans, as WGS84 bounds.
+OGREnvelope GeodeticEnvelope(const Area& area, const TransformOptions& options) {
+  OGREnvelope envelope;
+  AreaIn(area, CoordRef{zazozo::csWgs84Geodetic}, options)->getEnvelope(&envelope);
+  return envelope;
 }
 
 // The part of a geometry that lies in the strip (both in the zone's plane).
@@ -187,9 +198,7 @@ void SheetIndex(const IndexRequest& request, const Area& area,
     return;
   }
   // The 2000 scheme: each zone over the part of the area in its strip.
-  const auto geodetic = AreaIn(area, CoordRef{zazozo::csWgs84Geodetic}, request.options);
-  OGREnvelope envelope;
-  geodetic->getEnvelope(&envelope);
+  const OGREnvelope envelope = GeodeticEnvelope(area, request.options);
   for (std::int32_t zone = kFirstZone2000; zone <= kLastZone2000; ++zone) {
     const double meridian = 3.0 * zone;
     if (envelope.MaxX <= meridian - kStripHalfWidth ||
@@ -198,7 +207,8 @@ void SheetIndex(const IndexRequest& request, const Area& area,
     }
     const CoordRef plane = Zone2000(zone);
     const auto inZone = AreaIn(area, plane, request.options);
-    const auto strip = AreaIn(Strip2000(zone), plane, request.options);
+    const auto strip =
+        AreaIn(Strip2000(zone, envelope.MinY, envelope.MaxY), plane, request.options);
     const auto part = ClipToStrip(*inZone, *strip);
     if (!part || part->IsEmpty()) continue;
     Walker(*part, request.scheme, zone, request.scale, sink).Run();
@@ -232,6 +242,7 @@ std::vector<OverlapItem> Overlap(const Sheet& source, const IndexRequest& reques
   const double sourceArea2 = sourceMeasured->get_Area();
   // The strips of the 2000 zones in the measuring plane, made once each.
   std::map<std::int32_t, std::unique_ptr<OGRGeometry>> strips;
+  const OGREnvelope envelope = GeodeticEnvelope(sourceArea, request.options);
   std::vector<OverlapItem> items;
   SheetIndex(targetRequest, sourceArea, [&](const Sheet& target) {
     auto piece = std::unique_ptr<OGRGeometry>(
@@ -240,7 +251,10 @@ std::vector<OverlapItem> Overlap(const Sheet& source, const IndexRequest& reques
     if (!piece || piece->IsEmpty()) return;
     if (target.scheme == Scheme::k2000) {
       auto& strip = strips[target.zone];
-      if (!strip) strip = AreaIn(Strip2000(target.zone), measure, request.options);
+      if (!strip) {
+        strip =
+            AreaIn(Strip2000(target.zone, envelope.MinY, envelope.MaxY), measure, request.options);
+      }
       if (!strip->Contains(piece.get())) piece.reset(piece->Intersection(strip.get()));
       if (!piece || piece->IsEmpty()) return;
     }
