@@ -64,6 +64,9 @@ struct LayerWriter::Impl {
   bool overlapFields = false;
   bool dxf = false;
   bool committed = false;
+  // Field indices, looked up once.
+  int godlo = -1, uklad = -1, strefa = -1, skala = -1, xmin = -1, ymin = -1, xmax = -1, ymax = -1,
+      zrodlo = -1, udzial = -1;
 
   ~Impl() {
     if (committed || directory.empty()) return;
@@ -115,6 +118,9 @@ LayerWriter::LayerWriter(const std::string& path, const std::string& driverName,
   fs::create_directory(w.directory, error);
   if (error) throw Error("zapis \"" + path + "\": " + error.message());
 
+  // The file is renamed into place only when complete, so SQLite need not
+  // wait for the disk after every page of a half-written file.
+  CPLSetThreadLocalConfigOption("OGR_SQLITE_SYNCHRONOUS", "OFF");
   CPLStringList datasetOptions;
   if (w.driverName == "KML") datasetOptions.SetNameValue("NameField", "godlo");
   CPLErrorReset();
@@ -153,6 +159,19 @@ LayerWriter::LayerWriter(const std::string& path, const std::string& driverName,
       w.CreateField("udzial", OFTReal, 12, 9);
     }
   }
+  OGRFeatureDefn* definition = w.layer->GetLayerDefn();
+  for (auto [name, index] : {std::pair{"godlo", &w.godlo},
+                             {"uklad", &w.uklad},
+                             {"strefa", &w.strefa},
+                             {"skala", &w.skala},
+                             {"xmin", &w.xmin},
+                             {"ymin", &w.ymin},
+                             {"xmax", &w.xmax},
+                             {"ymax", &w.ymax},
+                             {"zrodlo", &w.zrodlo},
+                             {"udzial", &w.udzial}}) {
+    *index = definition->GetFieldIndex(name);
+  }
   w.transaction = w.dataset->StartTransaction() == OGRERR_NONE;
   w.feature = std::make_unique<OGRFeature>(w.layer->GetLayerDefn());
 }
@@ -186,27 +205,25 @@ void LayerWriter::Add(const LayerFeature& f) {
     ++count_;
     return;
   }
-  feature.SetField("godlo", sheet.designation.c_str());
-  feature.SetField("uklad", SchemeName(sheet.scheme).c_str());
+  feature.SetField(w.godlo, sheet.designation.c_str());
+  feature.SetField(w.uklad, SchemeName(sheet.scheme).c_str());
   if (sheet.scheme == Scheme::k1992) {
-    feature.SetFieldNull(feature.GetFieldIndex("strefa"));
-    for (const char* name : {"xmin", "ymin", "xmax", "ymax"}) {
-      feature.SetFieldNull(feature.GetFieldIndex(name));
-    }
+    // Not rectangular in any plane: no zone and no plane bounds.
+    for (const int index : {w.strefa, w.xmin, w.ymin, w.xmax, w.ymax}) feature.SetFieldNull(index);
   } else {
-    feature.SetField("strefa", sheet.zone);
-    feature.SetField("xmin", sheet.xmin);
-    feature.SetField("ymin", sheet.ymin);
-    feature.SetField("xmax", sheet.xmax);
-    feature.SetField("ymax", sheet.ymax);
+    feature.SetField(w.strefa, sheet.zone);
+    feature.SetField(w.xmin, sheet.xmin);
+    feature.SetField(w.ymin, sheet.ymin);
+    feature.SetField(w.xmax, sheet.xmax);
+    feature.SetField(w.ymax, sheet.ymax);
   }
-  feature.SetField("skala", sheet.scale);
+  feature.SetField(w.skala, sheet.scale);
   if (w.overlapFields) {
-    feature.SetField("zrodlo", f.source ? f.source->c_str() : "");
+    feature.SetField(w.zrodlo, f.source ? f.source->c_str() : "");
     if (f.share >= 0) {
-      feature.SetField("udzial", f.share);
+      feature.SetField(w.udzial, f.share);
     } else {
-      feature.SetFieldNull(feature.GetFieldIndex("udzial"));
+      feature.SetFieldNull(w.udzial);
     }
   }
   feature.SetGeometryDirectly(internal::RingPolygon(*f.outline).release());
