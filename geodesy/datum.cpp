@@ -16,8 +16,11 @@
 // height by about 0.8 mm at 150 m, 5 mm at 1000 m). Below the ellipsoid the
 // step runs along the inward normal and H is negative, the foot point true.
 #include <cmath>
+#include <cstddef>
+#include <limits>
 
 #include "geodesy/ellipsoids.h"
+#include "geodesy/kernels.h"
 #include "geodesy/messages.h"
 #include "geodesy/numeric.h"
 #include "geodesy/zazozo.h"
@@ -60,6 +63,9 @@ constexpr HelmertParameters Helmert1942ToWgs84 = {33.4297,
 constexpr double kFootpointTolerance = 0.01;
 // Iteration limit of the foot-point iteration before it gives up.
 constexpr int kFootpointIterationLimit = 900000;
+// No finite distance reaches it: a distance not below it is an infinity or not
+// a number, which no further pass can mend.
+constexpr long double kUnbounded = std::numeric_limits<long double>::infinity();
 // Argument whose arctangent is the quarter turn T of the longitude quadrant rule.
 constexpr long double kQuarterTurnTangent = 37037037.0L;
 
@@ -152,7 +158,8 @@ void LatitudeLongitudeOf(const Vector& C, double e2, double& B, double& L) {
 
 // Geocentric (metres) to geodetic coordinates on the ellipsoid of semi-major
 // axis a and flattening f. Returns false, writing nothing, when the iteration
-// does not converge (far above the ellipsoid, ~10 000 km).
+// does not converge (far above the ellipsoid, ~10 000 km) and at once when a
+// value in it is not finite (an input that is not a number or infinite).
 bool GeocentricToGeodetic(double a, double f, double X, double Y, double Z, double& B, double& L,
                           double& H) {
   const long double flattening = f;
@@ -179,7 +186,7 @@ bool GeocentricToGeodetic(double a, double f, double X, double Y, double Z, doub
   while (true) {
     C = Divide(Q, std::sqrt(G));
     if (d <= kFootpointTolerance) break;
-    if (++count > kFootpointIterationLimit) return false;
+    if (!(d < kUnbounded) || ++count > kFootpointIterationLimit) return false;
     const Vector D = Subtract(P, C);
     h = Length(D);
     const Vector g = {C.x / a, C.y / a, k * C.z / b};
@@ -193,13 +200,6 @@ bool GeocentricToGeodetic(double a, double f, double X, double Y, double Z, doub
   return true;
 }
 
-void GeocentricToGeodeticOrReport(double a, double f, double X, double Y, double Z, double& B,
-                                  double& L, double& H) {
-  if (!GeocentricToGeodetic(a, f, X, Y, Z, B, L, H)) {
-    platform::ShowMessage(kConversionFailureMessage);
-  }
-}
-
 void Assign(const Vector& v, double& X, double& Y, double& Z) {
   X = static_cast<double>(v.x);
   Y = static_cast<double>(v.y);
@@ -207,6 +207,52 @@ void Assign(const Vector& v, double& X, double& Y, double& Z) {
 }
 
 }  // namespace
+
+namespace internal {
+
+Failure GeocentricToKrasovskyGeodetic(double X, double Y, double Z, double& B, double& L,
+                                      double& H) {
+  return GeocentricToGeodetic(kKrasovskySemiMajorAxis, kKrasovskyFlattening, X, Y, Z, B, L, H)
+             ? nullptr
+             : kConversionFailureMessage;
+}
+
+Failure GeocentricToWgs84Geodetic(double X, double Y, double Z, double& B, double& L, double& H) {
+  return GeocentricToGeodetic(kWgs84SemiMajorAxis, kWgs84Flattening, X, Y, Z, B, L, H)
+             ? nullptr
+             : kConversionFailureMessage;
+}
+
+void Wgs84GeodeticTo1942Geocentric(std::size_t Count, const double* B, const double* L,
+                                   const double* H, double* X, double* Y, double* Z) {
+  for (std::size_t i = 0; i < Count; ++i) {
+    zazozo::Wgs84GeodeticTo1942Geocentric(B[i], L[i], H[i], X[i], Y[i], Z[i]);
+  }
+}
+
+void KrasovskyGeodeticToWgs84Geocentric(std::size_t Count, const double* B, const double* L,
+                                        const double* H, double* X, double* Y, double* Z) {
+  for (std::size_t i = 0; i < Count; ++i) {
+    zazozo::KrasovskyGeodeticToWgs84Geocentric(B[i], L[i], H[i], X[i], Y[i], Z[i]);
+  }
+}
+
+void GeocentricToKrasovskyGeodetic(std::size_t Count, const double* X, const double* Y,
+                                   const double* Z, double* B, double* L, double* H,
+                                   Failure* failures) {
+  for (std::size_t i = 0; i < Count; ++i) {
+    failures[i] = GeocentricToKrasovskyGeodetic(X[i], Y[i], Z[i], B[i], L[i], H[i]);
+  }
+}
+
+void GeocentricToWgs84Geodetic(std::size_t Count, const double* X, const double* Y, const double* Z,
+                               double* B, double* L, double* H, Failure* failures) {
+  for (std::size_t i = 0; i < Count; ++i) {
+    failures[i] = GeocentricToWgs84Geodetic(X[i], Y[i], Z[i], B[i], L[i], H[i]);
+  }
+}
+
+}  // namespace internal
 
 void Wgs84GeodeticTo1942Geocentric(double B, double L, double H, double& X, double& Y, double& Z) {
   const long double f = kWgs84Flattening;
@@ -216,7 +262,9 @@ void Wgs84GeodeticTo1942Geocentric(double B, double L, double H, double& X, doub
 }
 
 void GeocentricToKrasovskyGeodetic(double X, double Y, double Z, double& B, double& L, double& H) {
-  GeocentricToGeodeticOrReport(kKrasovskySemiMajorAxis, kKrasovskyFlattening, X, Y, Z, B, L, H);
+  if (const internal::Failure failure = internal::GeocentricToKrasovskyGeodetic(X, Y, Z, B, L, H)) {
+    platform::ShowMessage(failure);
+  }
 }
 
 void KrasovskyGeodeticToWgs84Geocentric(double B, double L, double H, double& X, double& Y,
@@ -228,7 +276,9 @@ void KrasovskyGeodeticToWgs84Geocentric(double B, double L, double H, double& X,
 }
 
 void GeocentricToWgs84Geodetic(double X, double Y, double Z, double& B, double& L, double& H) {
-  GeocentricToGeodeticOrReport(kWgs84SemiMajorAxis, kWgs84Flattening, X, Y, Z, B, L, H);
+  if (const internal::Failure failure = internal::GeocentricToWgs84Geodetic(X, Y, Z, B, L, H)) {
+    platform::ShowMessage(failure);
+  }
 }
 
 }  // namespace zazozo

@@ -8,9 +8,13 @@
 // and u^5 in easting (inverse); forward then inverse closes to 0.02 mm on the
 // central meridian and 0.6 mm at 3.2 degrees from it, within Poland. The two
 // directions hold the Krasovsky constants in their own historical forms.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 
 #include "geodesy/ellipsoids.h"
+#include "geodesy/kernels.h"
 #include "geodesy/messages.h"
 #include "geodesy/numeric.h"
 #include "geodesy/zazozo.h"
@@ -28,17 +32,32 @@ constexpr double kFootpointArcSin4B = 16.82806;
 constexpr double kFootpointArcSin6B = 0.02197;
 constexpr double kFootpointArcSin8B = 0.00003;
 
-// First value of the foot-point latitude (radians); Newton's steps settle from it in 5-6 steps.
+// First value of the foot-point latitude, the historical one. As an angle it
+// means nothing (520 000 rad, some 82 760 turns); its Newton steps land near
+// the foot point within three passes and settle in four or five more. Kept,
+// because the terms after the loop are taken at the last value but one, so the
+// results depend (in the last digits) on the path the iteration takes.
 constexpr double kFootpointStart = 520000;
-// Convergence tolerance of the foot-point latitude: 0.001 arc-second in radians.
+// Convergence tolerance of the foot-point latitude: 0.001 arc-second in
+// radians as the historical constant holds it (0.001" is 4.8481368110954e-9).
 constexpr double kFootpointTolerance = 4.848136816903219e-9;
 // Iteration limit of the foot-point latitude before it gives up.
 constexpr int kFootpointIterationLimit = 900000;
+// No finite step reaches it: a step not below it is an infinity or not a
+// number, which no further pass can mend.
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 
 // False easting of a strip with central meridian L0 (degrees).
 long double FalseEasting(double L0) {
   return (L0 + 3) * 1000000.0L / 6 + 500000;
 }
+
+// The Krasovsky constants as the inverse projection holds them: semi-major
+// axis, first and second eccentricities squared (the meridian arc uses the
+// fixed coefficients above).
+constexpr double kFootpointA = kKrasovskySemiMajorAxis;
+constexpr double kFootpointE2 = kKrasovskyFootpointEccentricitySquared;
+constexpr double kFootpointEp2 = kKrasovskyFootpointSecondEccentricitySquared;
 
 // Meridian arc and radii at the foot-point latitude of the inverse projection.
 struct Footpoint {
@@ -50,24 +69,100 @@ struct Footpoint {
   double t;     // tan B
 };
 
-// Terms of the inverse Gauss-Krueger projection at latitude B (radians), for an
-// ellipsoid of semi-major axis a, first and second eccentricities squared e2 and
-// ep2 (the meridian arc uses the fixed Krasovsky coefficients whatever a and e2).
-void FootpointTerms(double B, double a, double e2, double ep2, double& X, double& N, double& eta2,
-                    double& V2, double& M, double& t) {
-  const long double b = B;
-  long double sinB, cosB;
-  SinCos(b, sinB, cosB);
-  const MultipleAngles angles = MultipleAnglesOfDouble(sinB, cosB);
-  X = static_cast<double>(kFootpointArcB * b - kFootpointArcSin2B * angles.sin[0] +
-                          kFootpointArcSin4B * angles.sin[1] - kFootpointArcSin6B * angles.sin[2] +
-                          kFootpointArcSin8B * angles.sin[3]);
-  N = static_cast<double>(a / std::sqrt(1 - e2 * sinB * sinB));
-  eta2 = static_cast<double>(ep2 * cosB * cosB);
-  V2 = static_cast<double>(1 + static_cast<long double>(eta2));
-  M = static_cast<double>(a * std::sqrt(1 + static_cast<long double>(ep2)) /
-                          (V2 * std::sqrt(static_cast<long double>(V2))));
-  t = static_cast<double>(sinB / cosB);  // Tangent(B), from the same sine and cosine
+// a sqrt(1 + e'^2), the numerator of the meridian radius.
+long double MeridianRadiusNumerator() {
+  return kFootpointA * std::sqrt(1 + static_cast<long double>(kFootpointEp2));
+}
+
+// The terms a pass of the iteration needs at latitude b (radians) with sine
+// and cosine sinB, cosB: the meridian arc X, eta2, V2 and the meridian radius M.
+void ArcAndMeridianRadius(long double b, long double sinB, long double cosB,
+                          long double radiusNumerator, Footpoint& f) {
+  const Multiples<long double> angles = MultipleAnglesOfDouble(sinB, cosB);
+  f.X = static_cast<double>(
+      kFootpointArcB * b - kFootpointArcSin2B * angles.sin[0] + kFootpointArcSin4B * angles.sin[1] -
+      kFootpointArcSin6B * angles.sin[2] + kFootpointArcSin8B * angles.sin[3]);
+  f.eta2 = static_cast<double>(kFootpointEp2 * cosB * cosB);
+  f.V2 = static_cast<double>(1 + static_cast<long double>(f.eta2));
+  f.M = static_cast<double>(radiusNumerator / (f.V2 * std::sqrt(static_cast<long double>(f.V2))));
+}
+
+// The rest of the terms, needed only at the last value but one: N and tan B.
+void PrimeVerticalAndTangent(long double sinB, long double cosB, Footpoint& f) {
+  f.N = static_cast<double>(kFootpointA / std::sqrt(1 - kFootpointE2 * sinB * sinB));
+  f.t = static_cast<double>(sinB / cosB);  // Tangent(B), from the same sine and cosine
+}
+
+// Points that the inverse projection carries through its passes together: the
+// passes of independent points overlap in the processor, each point taking
+// exactly the operations it takes alone.
+constexpr std::size_t kLanes = 8;
+
+// The inverse projection of n <= kLanes points; failures[k] receives point k's
+// message (its outputs then unwritten) or nullptr.
+void InverseLanes(double L0, std::size_t n, const double* x, const double* y, double* B, double* L,
+                  internal::Failure* failures) {
+  const long double radiusNumerator = MeridianRadiusNumerator();
+  double B1[kLanes];
+  Footpoint f[kLanes];
+  long double sinB[kLanes], cosB[kLanes];
+  int count[kLanes];
+  std::size_t active[kLanes];
+  std::size_t activeCount = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    B1[k] = kFootpointStart;
+    count[k] = 0;
+    failures[k] = nullptr;
+    active[activeCount++] = k;
+  }
+  // Newton's steps on the meridian arc, pass by pass over the points not yet
+  // settled; a point leaves when its step is within the tolerance (the terms
+  // stay those of the value before the step) or when it fails.
+  while (activeCount > 0) {
+    std::size_t stillActive = 0;
+    for (std::size_t a = 0; a < activeCount; ++a) {
+      const std::size_t k = active[a];
+      const long double b = B1[k];
+      SinCos(b, sinB[k], cosB[k]);
+      ArcAndMeridianRadius(b, sinB[k], cosB[k], radiusNumerator, f[k]);
+      const double dB = static_cast<double>((static_cast<long double>(x[k]) - f[k].X) / f[k].M);
+      B1[k] = static_cast<double>(static_cast<long double>(B1[k]) + dB);
+      if (std::fabs(dB) <= kFootpointTolerance) continue;
+      if (!(std::fabs(dB) < kUnbounded) || ++count[k] > kFootpointIterationLimit) {
+        failures[k] = kConversionFailureMessage;
+        continue;
+      }
+      active[stillActive++] = k;
+    }
+    activeCount = stillActive;
+  }
+  const long double meridian = L0 / static_cast<long double>(DegreesPerRadian());
+  for (std::size_t k = 0; k < n; ++k) {
+    if (failures[k]) continue;
+    PrimeVerticalAndTangent(sinB[k], cosB[k], f[k]);
+    const long double yPrime = y[k] - FalseEasting(L0);
+    const long double u = yPrime / f[k].N;
+    const long double q = yPrime / f[k].M;
+    const long double t = f[k].t, t2 = t * t, t4 = t2 * t2;
+    const long double eta2 = f[k].eta2, eta4 = eta2 * eta2;
+    const long double u3 = u * u * u, u5 = u3 * u * u;
+    long double sinB1, cosB1;
+    SinCos(B1[k], sinB1, cosB1);
+
+    const double latitude = static_cast<double>(
+        B1[k] - t * q * u / 2 + t * q * u3 * (5 + 3 * t2 + eta2 - 9 * t2 * eta2 - 4 * eta4) / 24 -
+        t * q * u5 * (61 + 90 * t2 + 45 * t4) / 720);
+    const double longitude = static_cast<double>(
+        meridian + u / cosB1 - u3 * (1 + 2 * t2 + eta2) / (6 * cosB1) +
+        u5 * (5 + 28 * t2 + 24 * t4 + 6 * eta2 + 8 * t2 * eta2) / (120 * cosB1));
+    // An easting or central meridian that is not finite gives no point either.
+    if (!(std::isfinite(latitude) && std::isfinite(longitude))) {
+      failures[k] = kConversionFailureMessage;
+      continue;
+    }
+    B[k] = latitude;
+    L[k] = longitude;
+  }
 }
 
 }  // namespace
@@ -90,7 +185,7 @@ void KrasovskyToGaussKruger(double L0, double B, double L, double& x, double& y)
   const long double lat = B;
   long double sinB, cosB;
   SinCos(lat, sinB, cosB);
-  const MultipleAngles angles = MultipleAnglesOfDouble(sinB, cosB);
+  const Multiples<long double> angles = MultipleAnglesOfDouble(sinB, cosB);
   const long double arc = (1 - e2) * a *
                           (A0 * lat - A2 / 2 * angles.sin[0] + A4 / 4 * angles.sin[1] -
                            A6 / 6 * angles.sin[2] + A8 / 8 * angles.sin[3]);
@@ -111,36 +206,38 @@ void KrasovskyToGaussKruger(double L0, double B, double L, double& x, double& y)
                           w * l4 * cos4 * (5 - 18 * t2 + t4 + 14 * eta2 - 58 * t2 * eta2) / 120);
 }
 
-void GaussKrugerToKrasovsky(double L0, double x, double y, double& B, double& L) {
-  double B1 = kFootpointStart;
-  Footpoint f{};
-  int count = 0;
-  while (true) {
-    FootpointTerms(B1, kKrasovskySemiMajorAxis, kKrasovskyFootpointEccentricitySquared,
-                   kKrasovskyFootpointSecondEccentricitySquared, f.X, f.N, f.eta2, f.V2, f.M, f.t);
-    const double dB = static_cast<double>((static_cast<long double>(x) - f.X) / f.M);
-    B1 = static_cast<double>(static_cast<long double>(B1) + dB);
-    if (std::fabs(dB) <= kFootpointTolerance) break;
-    if (++count > kFootpointIterationLimit) {
-      platform::ShowMessage(kConversionFailureMessage);
-      return;
-    }
-  }
-  const long double yPrime = y - FalseEasting(L0);
-  const long double u = yPrime / f.N;
-  const long double q = yPrime / f.M;
-  const long double t = f.t, t2 = t * t, t4 = t2 * t2;
-  const long double eta2 = f.eta2, eta4 = eta2 * eta2;
-  const long double u3 = u * u * u, u5 = u3 * u * u;
-  long double sinB1, cosB1;
-  SinCos(B1, sinB1, cosB1);
+namespace internal {
 
-  B = static_cast<double>(B1 - t * q * u / 2 +
-                          t * q * u3 * (5 + 3 * t2 + eta2 - 9 * t2 * eta2 - 4 * eta4) / 24 -
-                          t * q * u5 * (61 + 90 * t2 + 45 * t4) / 720);
-  L = static_cast<double>(L0 / static_cast<long double>(DegreesPerRadian()) + u / cosB1 -
-                          u3 * (1 + 2 * t2 + eta2) / (6 * cosB1) +
-                          u5 * (5 + 28 * t2 + 24 * t4 + 6 * eta2 + 8 * t2 * eta2) / (120 * cosB1));
+Failure GaussKrugerToKrasovsky(double L0, double x, double y, double& B, double& L) {
+  Failure failure = nullptr;
+  InverseLanes(L0, 1, &x, &y, &B, &L, &failure);
+  return failure;
+}
+
+void KrasovskyToGaussKruger(double L0, std::size_t Count, const double* B, const double* L,
+                            double* x, double* y) {
+  for (std::size_t i = 0; i < Count; ++i)
+    zazozo::KrasovskyToGaussKruger(L0, B[i], L[i], x[i], y[i]);
+}
+
+void GaussKrugerToKrasovsky(double L0, std::size_t Count, const double* x, const double* y,
+                            double* B, double* L, Failure* failures) {
+  for (std::size_t start = 0; start < Count; start += kLanes) {
+    // The inputs of the lanes are copied first, so that outputs may be the inputs.
+    const std::size_t n = std::min(kLanes, Count - start);
+    double xs[kLanes], ys[kLanes];
+    std::copy_n(x + start, n, xs);
+    std::copy_n(y + start, n, ys);
+    InverseLanes(L0, n, xs, ys, B + start, L + start, failures + start);
+  }
+}
+
+}  // namespace internal
+
+void GaussKrugerToKrasovsky(double L0, double x, double y, double& B, double& L) {
+  if (const internal::Failure failure = internal::GaussKrugerToKrasovsky(L0, x, y, B, L)) {
+    platform::ShowMessage(failure);
+  }
 }
 
 }  // namespace zazozo

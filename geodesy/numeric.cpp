@@ -102,12 +102,6 @@ long double QuadrantArcTan(long double Y, long double X) {
   return std::atan(Y / X) + kPi;
 }
 
-MultipleAngles MultipleAnglesOf(long double twoTheta) {
-  long double sine, cosine;
-  SinCos(twoTheta, sine, cosine);
-  return MultipleAnglesFrom(sine, cosine);
-}
-
 long double ArcSine(long double X) {
   return QuadrantArcTan(X, std::sqrt(1 - X * X));
 }

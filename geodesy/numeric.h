@@ -4,15 +4,14 @@
 #pragma once
 
 #include <cmath>
+#include <numbers>
 
 namespace zazozo {
 
-// pi to extended precision.
-inline constexpr long double kPi = 3.14159265358979323846264338327950288L;
-// pi/2 to extended precision.
-inline constexpr long double kHalfPi = 1.57079632679489661923132169163975144L;
-// pi/4 to extended precision.
-inline constexpr long double kQuarterPi = 0.78539816339744830961566084581987572L;
+// pi, pi/2 and pi/4 to extended precision.
+inline constexpr long double kPi = std::numbers::pi_v<long double>;
+inline constexpr long double kHalfPi = kPi / 2;
+inline constexpr long double kQuarterPi = kPi / 4;
 
 // Degrees per radian of the single-step operations: 45 / arctan(1), formed at
 // run time (once) in extended precision and held as a double (57.29577951308232).
@@ -51,7 +50,7 @@ inline constexpr int kSinCosNodes = 64;
 inline constexpr long double kNodeStepHigh = kHalfPiHigh / kSinCosNodes;
 inline constexpr long double kNodeStepLow = kHalfPiLow / kSinCosNodes;
 // 128/pi, the number of node steps in a radian.
-inline constexpr long double kNodesPerRadian = 40.7436654315252059568342434233636766L;
+inline constexpr long double kNodesPerRadian = 2 * kSinCosNodes / kPi;
 // Nodes of the arctangent, area tangent and exponential tables per unit of
 // argument (nodes at k/64, remainders at most 1/128).
 inline constexpr int kNodesPerUnit = 64;
@@ -203,16 +202,20 @@ inline long double Exp(long double x) {
 // Number of multiple angles 2*theta, 4*theta, ... that the series of the projections use.
 inline constexpr int kMultipleAngleTerms = 4;
 
-// sin(2i*theta) and cos(2i*theta), i = 1..kMultipleAngleTerms.
-struct MultipleAngles {
-  long double sin[kMultipleAngleTerms];
-  long double cos[kMultipleAngleTerms];
+// sin(2i*theta) and cos(2i*theta), i = 1..kMultipleAngleTerms (or, for the
+// hyperbolic functions of the projections, sinh and cosh of 2i*eta), in
+// extended or double precision.
+template <class Real>
+struct Multiples {
+  Real sin[kMultipleAngleTerms];
+  Real cos[kMultipleAngleTerms];
 };
 
 // From sin(2*theta) and cos(2*theta), by the angle-addition recurrence (exact
-// to extended precision for the four terms).
-inline MultipleAngles MultipleAnglesFrom(long double sin2, long double cos2) {
-  MultipleAngles m{};
+// to the working precision for the four terms).
+template <class Real>
+Multiples<Real> MultipleAnglesFrom(Real sin2, Real cos2) {
+  Multiples<Real> m{};
   m.sin[0] = sin2;
   m.cos[0] = cos2;
   for (int i = 1; i < kMultipleAngleTerms; ++i) {
@@ -223,11 +226,8 @@ inline MultipleAngles MultipleAnglesFrom(long double sin2, long double cos2) {
 }
 
 // From sin(theta) and cos(theta), by the double-angle formulas, then the recurrence.
-inline MultipleAngles MultipleAnglesOfDouble(long double sine, long double cosine) {
+inline Multiples<long double> MultipleAnglesOfDouble(long double sine, long double cosine) {
   return MultipleAnglesFrom(2 * sine * cosine, cosine * cosine - sine * sine);
 }
-
-// From 2*theta itself: one SinCos, then the recurrence.
-MultipleAngles MultipleAnglesOf(long double twoTheta);
 
 }  // namespace zazozo

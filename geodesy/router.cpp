@@ -7,13 +7,20 @@
 // The router adds no error of its own beyond the packed output, which carries
 // whole milliseconds of arc: the truncated angle plus one millisecond, so up
 // to about 3 cm on the ground. It tests no result of the steps it runs.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 
+#include "geodesy/kernels.h"
+#include "geodesy/messages.h"
 #include "geodesy/zazozo.h"
+#include "geodesy/zazozo_batch.h"
+#include "geodesy/zone1965_tables.h"
+#include "platform/message_box.h"
 
 namespace zazozo {
 namespace {
@@ -185,6 +192,107 @@ void RunStep(Step step, const StepParameters& p, const Values& in, Values& out) 
   }
 }
 
+// Points of a batch converted together: the block's values stay in the
+// processor's caches from one step to the next.
+constexpr std::size_t kBlock = 256;
+
+// Values of a block of points, one array per coordinate.
+struct BlockValues {
+  double first[kBlock];
+  double second[kBlock];
+  double third[kBlock];
+};
+
+bool IsZone1965(std::int32_t zone) {
+  return zone >= 1 && zone <= zone1965::kZoneCount;
+}
+
+// Runs one step over the first n points of `in` into `out`, as RunStep does
+// point by point; failures[i] receives the message of point i's failure (and
+// its outputs stay as they were) or nullptr.
+void RunStepBatch(Step step, const StepParameters& p, std::size_t n, const BlockValues& in,
+                  BlockValues& out, internal::Failure* failures) {
+  std::fill(failures, failures + n, nullptr);
+  switch (step) {
+    case Step::Wgs84GeodeticTo1942Geocentric:
+      internal::Wgs84GeodeticTo1942Geocentric(n, in.first, in.second, in.third, out.first,
+                                              out.second, out.third);
+      break;
+    case Step::GeocentricToKrasovskyGeodetic:
+      internal::GeocentricToKrasovskyGeodetic(n, in.first, in.second, in.third, out.first,
+                                              out.second, out.third, failures);
+      break;
+    case Step::KrasovskyGeodeticToWgs84Geocentric:
+      internal::KrasovskyGeodeticToWgs84Geocentric(n, in.first, in.second, in.third, out.first,
+                                                   out.second, out.third);
+      break;
+    case Step::GeocentricToWgs84Geodetic:
+      internal::GeocentricToWgs84Geodetic(n, in.first, in.second, in.third, out.first, out.second,
+                                          out.third, failures);
+      break;
+    case Step::ToGaussKruger:
+      internal::KrasovskyToGaussKruger(p.centralMeridian1942, n, in.first, in.second, out.first,
+                                       out.second);
+      break;
+    case Step::FromGaussKruger:
+      internal::GaussKrugerToKrasovsky(p.centralMeridian1942, n, in.first, in.second, out.first,
+                                       out.second, failures);
+      break;
+    case Step::ToGaussKruger21:
+      internal::KrasovskyToGaussKruger(kLocalSystemMeridian, n, in.first, in.second, out.first,
+                                       out.second);
+      break;
+    case Step::FromGaussKruger21:
+      internal::GaussKrugerToKrasovsky(kLocalSystemMeridian, n, in.first, in.second, out.first,
+                                       out.second, failures);
+      break;
+    case Step::ToLocal:
+      for (std::size_t i = 0; i < n; ++i) {
+        GaussKrugerToLocal(in.first[i], in.second[i], out.first[i], out.second[i]);
+      }
+      break;
+    case Step::FromLocal:
+      for (std::size_t i = 0; i < n; ++i) {
+        LocalToGaussKruger(in.first[i], in.second[i], out.first[i], out.second[i]);
+      }
+      break;
+    case Step::ToZone1965:
+      // The zone is the only thing the 1965 steps refuse, and it is the same for every point.
+      if (!IsZone1965(p.targetZone)) {
+        std::fill(failures, failures + n, kForwardZoneMessage.data());
+        break;
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        Zone1965FromKrasovsky(p.targetZone, out.first[i], out.second[i], in.first[i], in.second[i],
+                              p.refine1965);
+      }
+      break;
+    case Step::FromZone1965:
+      if (!IsZone1965(p.sourceZone)) {
+        std::fill(failures, failures + n, kZoneMessage);
+        break;
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        KrasovskyFromZone1965(p.sourceZone, out.first[i], out.second[i], in.first[i], in.second[i],
+                              p.refine1965);
+      }
+      break;
+    case Step::To1992:
+      internal::Wgs84To1992(n, in.first, in.second, out.first, out.second, failures);
+      break;
+    case Step::From1992:
+      internal::System1992ToWgs84(n, in.first, in.second, out.first, out.second, failures);
+      break;
+    case Step::To2000:
+      internal::Wgs84To2000(p.centralMeridian2000, n, in.first, in.second, out.first, out.second,
+                            failures);
+      break;
+    case Step::From2000:
+      internal::System2000ToWgs84(n, in.first, in.second, out.first, out.second, failures);
+      break;
+  }
+}
+
 bool IsSystem(std::int32_t code) {
   return code >= 0 && code < kSystemCount;
 }
@@ -272,6 +380,92 @@ void TransformCoordinates(std::int32_t Source, std::int32_t Target, std::int32_t
   if (HasGeodeticAngles(Target)) {
     Out1 = RadiansToPackedDms(Out1);
     Out2 = RadiansToPackedDms(Out2);
+  }
+}
+
+void TransformCoordinatesBatch(std::int32_t Source, std::int32_t Target, std::int32_t SourceZone,
+                               std::size_t Count, const double* In1, const double* In2,
+                               const double* In3, double CentralMeridian1942,
+                               double CentralMeridian2000, std::int32_t TargetZone,
+                               bool AnglesInDegrees, double* Out1, double* Out2, double* Out3,
+                               std::int32_t* MessageCounts) {
+  // Block by block, step by step over the block: the same values as
+  // TransformCoordinates point by point (see there for the rules), with the
+  // messages of each point kept and shown in point order after the block.
+  const bool validPair = IsSystem(Source) && IsSystem(Target);
+  const Chain& chain = validPair ? ChainOf(Source, Target) : Chain{};
+  const StepParameters parameters{SourceZone, TargetZone, CentralMeridian1942, CentralMeridian2000,
+                                  !(Source == cs1965 && Target == cs1965)};
+  const bool substitutes = Source == cs1965 || Source == cs2000;
+  const bool geodeticSource = HasGeodeticAngles(Source);
+  const bool geodeticTarget = HasGeodeticAngles(Target);
+
+  // Copies of the input (the outputs' values before the chain), the values
+  // flowing through the chain and those of the next step, the height.
+  auto copies = std::make_unique<BlockValues>();
+  auto current = std::make_unique<BlockValues>();
+  auto next = std::make_unique<BlockValues>();
+  double height[kBlock], third[kBlock];
+  bool substituted[kBlock];
+  internal::Failure failures[kBlock];
+  internal::Failure messages[kBlock][kLongestChain];
+  std::int32_t messageCount[kBlock];
+
+  for (std::size_t start = 0; start < Count; start += kBlock) {
+    const std::size_t n = std::min(kBlock, Count - start);
+    for (std::size_t i = 0; i < n; ++i) {
+      double in1 = In1[start + i], in2 = In2[start + i];
+      const double in3 = In3[start + i];
+      if (geodeticSource) {
+        in1 = PackedDmsToRadians(AnglesInDegrees, in1);
+        in2 = PackedDmsToRadians(AnglesInDegrees, in2);
+      }
+      copies->first[i] = in1;
+      copies->second[i] = in2;
+      copies->third[i] = in3;
+      substituted[i] = substitutes && in3 == 0.0;
+      height[i] = substituted[i] ? kSubstituteHeight : in3;
+      current->first[i] = in1;
+      current->second[i] = in2;
+      current->third[i] = height[i];
+      third[i] = in3;
+      messageCount[i] = 0;
+    }
+    for (std::size_t s = 0; s < chain.length; ++s) {
+      const Step step = chain.steps[s];
+      if (s + 1 == chain.length) {
+        std::copy_n(copies->first, n, next->first);
+        std::copy_n(copies->second, n, next->second);
+        std::copy_n(copies->third, n, next->third);
+      } else {
+        std::fill_n(next->first, n, 0.0);
+        std::fill_n(next->second, n, 0.0);
+        std::fill_n(next->third, n, 0.0);
+      }
+      RunStepBatch(step, parameters, n, *current, *next, failures);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (failures[i]) messages[i][messageCount[i]++] = failures[i];
+      }
+      if (TakesThreeValues(step)) {
+        std::copy_n(next->third, n, third);
+      } else {
+        std::copy_n(height, n, next->third);
+      }
+      std::swap(current, next);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      double out1 = current->first[i], out2 = current->second[i], out3 = third[i];
+      if (substituted[i] && Target != csWgs84Geocentric) out3 = 0.0;
+      if (geodeticTarget) {
+        out1 = RadiansToPackedDms(out1);
+        out2 = RadiansToPackedDms(out2);
+      }
+      Out1[start + i] = out1;
+      Out2[start + i] = out2;
+      Out3[start + i] = out3;
+      for (std::int32_t m = 0; m < messageCount[i]; ++m) platform::ShowMessage(messages[i][m]);
+      if (MessageCounts) MessageCounts[start + i] = messageCount[i];
+    }
   }
 }
 

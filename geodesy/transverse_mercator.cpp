@@ -8,6 +8,10 @@
 //         than 6 degrees of longitude from 19 E.
 //   2000: scale 0.999923, zones 3 degrees apart (central meridian = 3 * zone),
 //         false easting zone * 1 000 000 + 500 000 m, no false northing.
+// A point without a finite result (on the equator a quarter turn from the
+// central meridian, where the projection has no value, or an input that is not
+// finite) is refused in either direction like a point outside the 1992 band:
+// the outside-area message, and no output written.
 // Within Poland the series agree with the exact projection to well under
 // 0.1 mm, and forward then inverse closes to 0.002 mm.
 //
@@ -31,10 +35,14 @@
 //     (Tangent of a double, 2i*(A*xi)/A), the function of the rounded angle is
 //     the function of the exact one moved by the rounding d to first order
 //     (d < 1e-15, so the second-order term is below extended precision).
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 #include "geodesy/ellipsoids.h"
+#include "geodesy/kernels.h"
+#include "geodesy/messages.h"
 #include "geodesy/numeric.h"
 #include "geodesy/zazozo.h"
 #include "platform/message_box.h"
@@ -69,8 +77,6 @@ constexpr double kZoneEastingOffset = 500000;
 constexpr long double kZoneRoundingThreshold = 0.5L;
 // Euler's number to extended precision (base of the exponential in the inverse).
 constexpr long double kEuler = 2.7182818284590452354L;
-// Shown when a point lies outside the area of the 1992 system.
-constexpr char kOutsideArea1992Message[] = "wspolrzedne z poza obszaru odwzorowania";
 
 // Rectifying radius and series coefficients, formed once from the third flattening.
 struct KrugerSeries {
@@ -123,26 +129,6 @@ const KrugerSeries& Series() {
 // from the central meridian the hyperbolic functions grow and the terms are
 // formed in extended precision.
 constexpr long double kDoubleSeriesLimit = 0.5L;
-
-// sin(2i*theta), cos(2i*theta) (or cosh, sinh of 2i*eta), i = 1..kSeriesTerms.
-template <class Real>
-struct Multiples {
-  Real sin[kSeriesTerms];
-  Real cos[kSeriesTerms];
-};
-
-// From sin(2*theta) and cos(2*theta), by the angle-addition recurrence.
-template <class Real>
-Multiples<Real> MultipleAnglesFrom(Real sin2, Real cos2) {
-  Multiples<Real> m{};
-  m.sin[0] = sin2;
-  m.cos[0] = cos2;
-  for (int i = 1; i < kSeriesTerms; ++i) {
-    m.sin[i] = m.sin[i - 1] * cos2 + m.cos[i - 1] * sin2;
-    m.cos[i] = m.cos[i - 1] * cos2 - m.sin[i - 1] * sin2;
-  }
-  return m;
-}
 
 // Of 2*theta + d, i.e. of 2i*theta + i*d, for a shift d below 1e-15 (first order).
 template <class Real>
@@ -287,49 +273,73 @@ long double FinishAngleOfRounded(AngleOfRounded& a, long double t, double y, lon
   return a.base;
 }
 
+// Points that the projections carry through each of their phases together.
+// The phases are the steps of one point's chain of dependent operations; run
+// phase by phase over several independent points, the processor overlaps their
+// chains. Each point takes exactly the operations it takes alone.
+constexpr std::size_t kLanes = 8;
+
 // Gauss-Krueger coordinates on the GRS80 ellipsoid (scale 1, no false
-// coordinates) of latitude B and longitude difference l from the central meridian.
-void KrugerForward(double B, double l, double& xTM, double& yTM) {
+// coordinates) of latitude B and longitude difference l from the central
+// meridian, for n <= kLanes points.
+void KrugerForward(std::size_t n, const double* B, const double* l, double* xTM, double* yTM) {
   const KrugerSeries& s = Series();
   const long double e = kGrs80Eccentricity;
-  long double sinB, cosB, sinl, cosl;
-  SinCos(B, sinB, cosB);
-  SinCos(l, sinl, cosl);
-  // RealPower((1 - e sin B)/(1 + e sin B), e/2), which takes its exponential path.
-  const long double P = ConformalFactor(e, e * sinB);
-  // tan(B/2 + pi/4) = (1 + sin B) / cos B.
-  const long double w = TangentOfRounded(B / 2.0L + kQuarterPi, (1 + sinB) / cosB) * P;
-  // chi = 2 arctan w - pi/2 has tan chi = (w^2 - 1)/2w and cos chi = 2w/(1 + w^2).
-  const long double tanChiExact = (w * w - 1) / (2 * w);
-  const long double cosChi = 2 * w / (1 + w * w);
-  // xi = QuadrantArcTan(Tangent(chi), cos l).
-  AngleOfRounded xiAngle = BeginAngleOfRounded(tanChiExact, cosl);
-  const long double chi = 2 * ArcTanOfRatio(w, 1) - kHalfPi;
-  const double tanChi = TangentOfRounded(chi, tanChiExact);
-  const long double xi = FinishAngleOfRounded(xiAngle, tanChiExact, tanChi, cosl);
-  // ln((1 + c)/(1 - c))/2 = artanh c, and e^(2 eta) = (1 + c)/(1 - c).
-  const long double cosChiSinl = cosChi * sinl;
-  const long double eta = ArcTanh(cosChiSinl);
-  const long double expTwoEta = (1 + cosChiSinl) / (1 - cosChiSinl);
-
-  const double Axi = static_cast<double>(s.A * xi);
-  const double Aeta = static_cast<double>(s.A * eta);
-  // The multiple angles of xiAngle.base, the angle of (cos l, y), moved to
-  // 2 Axi/A; the hyperbolic functions of 2 eta moved to 2 Aeta/A.
-  const long double y = xiAngle.shifted ? tanChiExact : static_cast<long double>(tanChi);
-  long double sumX, sumY;
-  if (xiAngle.r2 > 0) {
-    SeriesSums(s.alpha, s.alphaDouble, 2 * y * cosl * xiAngle.inverseR2,
-               (cosl * cosl - y * y) * xiAngle.inverseR2, 2 * Axi * s.inverseA - 2 * xiAngle.base,
-               expTwoEta * (1 + (2 * Aeta * s.inverseA - 2 * eta)), eta, sumX, sumY);
-  } else {
-    long double sin2, cos2;
-    SinCos(2 * Axi / s.A, sin2, cos2);
-    SeriesSums(s.alpha, s.alphaDouble, sin2, cos2, 0,
-               expTwoEta * (1 + (2 * Aeta * s.inverseA - 2 * eta)), eta, sumX, sumY);
+  long double sinl[kLanes], cosl[kLanes], w[kLanes], tanChiExact[kLanes], cosChi[kLanes];
+  long double xi[kLanes], eta[kLanes], expTwoEta[kLanes];
+  double tanChi[kLanes];
+  AngleOfRounded xiAngle[kLanes];
+  for (std::size_t k = 0; k < n; ++k) {
+    long double sinB, cosB;
+    SinCos(B[k], sinB, cosB);
+    SinCos(l[k], sinl[k], cosl[k]);
+    // RealPower((1 - e sin B)/(1 + e sin B), e/2), which takes its exponential path.
+    const long double P = ConformalFactor(e, e * sinB);
+    // tan(B/2 + pi/4) = (1 + sin B) / cos B.
+    w[k] = TangentOfRounded(B[k] / 2.0L + kQuarterPi, (1 + sinB) / cosB) * P;
+    // chi = 2 arctan w - pi/2 has tan chi = (w^2 - 1)/2w and cos chi = 2w/(1 + w^2).
+    tanChiExact[k] = (w[k] * w[k] - 1) / (2 * w[k]);
+    cosChi[k] = 2 * w[k] / (1 + w[k] * w[k]);
   }
-  xTM = static_cast<double>(Axi + s.A * sumX);
-  yTM = static_cast<double>(Aeta + s.A * sumY);
+  // xi = QuadrantArcTan(Tangent(chi), cos l).
+  for (std::size_t k = 0; k < n; ++k) xiAngle[k] = BeginAngleOfRounded(tanChiExact[k], cosl[k]);
+  for (std::size_t k = 0; k < n; ++k) {
+    const long double chi = 2 * ArcTanOfRatio(w[k], 1) - kHalfPi;
+    tanChi[k] = TangentOfRounded(chi, tanChiExact[k]);
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    xi[k] = FinishAngleOfRounded(xiAngle[k], tanChiExact[k], tanChi[k], cosl[k]);
+    // ln((1 + c)/(1 - c))/2 = artanh c, and e^(2 eta) = (1 + c)/(1 - c).
+    const long double cosChiSinl = cosChi[k] * sinl[k];
+    eta[k] = ArcTanh(cosChiSinl);
+    expTwoEta[k] = (1 + cosChiSinl) / (1 - cosChiSinl);
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    const double Axi = static_cast<double>(s.A * xi[k]);
+    const double Aeta = static_cast<double>(s.A * eta[k]);
+    // The multiple angles of xiAngle.base, the angle of (cos l, y), moved to
+    // 2 Axi/A; the hyperbolic functions of 2 eta moved to 2 Aeta/A.
+    const AngleOfRounded& a = xiAngle[k];
+    const long double y = a.shifted ? tanChiExact[k] : static_cast<long double>(tanChi[k]);
+    long double sumX, sumY;
+    if (a.r2 > 0) {
+      SeriesSums(s.alpha, s.alphaDouble, 2 * y * cosl[k] * a.inverseR2,
+                 (cosl[k] * cosl[k] - y * y) * a.inverseR2, 2 * Axi * s.inverseA - 2 * a.base,
+                 expTwoEta[k] * (1 + (2 * Aeta * s.inverseA - 2 * eta[k])), eta[k], sumX, sumY);
+    } else {
+      long double sin2, cos2;
+      SinCos(2 * Axi / s.A, sin2, cos2);
+      SeriesSums(s.alpha, s.alphaDouble, sin2, cos2, 0,
+                 expTwoEta[k] * (1 + (2 * Aeta * s.inverseA - 2 * eta[k])), eta[k], sumX, sumY);
+    }
+    xTM[k] = static_cast<double>(Axi + s.A * sumX);
+    yTM[k] = static_cast<double>(Aeta + s.A * sumY);
+  }
+}
+
+// The same for one point.
+void KrugerForward(double B, double l, double& xTM, double& yTM) {
+  KrugerForward(1, &B, &l, &xTM, &yTM);
 }
 
 // RealPower(e, eta), the exponential by the library's own where RealPower would
@@ -406,9 +416,24 @@ long double ZoneFalseEasting(long double zone) {
   return zone * kZoneEastingStep + kZoneEastingOffset;
 }
 
-}  // namespace
+// The message for a result that is not finite in both coordinates (the point
+// where the projection has no value, on the equator a quarter turn from the
+// central meridian, a result beyond the range of double, or an input that is
+// not a number), or nullptr after writing the result.
+internal::Failure WriteIfFinite(double first, double second, double& out1, double& out2) {
+  if (!(std::isfinite(first) && std::isfinite(second))) return kOutsideAreaMessage;
+  out1 = first;
+  out2 = second;
+  return nullptr;
+}
 
-void Wgs84To2000(double B, double L, double L0, double& x, double& y) {
+// What the 2000 forward projection hands to KrugerForward, and the false easting.
+struct Forward2000Input {
+  double l;  // longitude difference from the central meridian, radians
+  long double falseEasting;
+};
+
+Forward2000Input Prepare2000(double L, double L0) {
   const long double rho = DegreesPerRadian();
   const double longitude = static_cast<double>(L * rho);
   long double centralMeridian = L0;
@@ -422,40 +447,170 @@ void Wgs84To2000(double B, double L, double L0, double& x, double& y) {
     centralMeridian = kZoneWidth2000 * zone;
     falseEasting = ZoneFalseEasting(zone);
   }
+  return {static_cast<double>((longitude - centralMeridian) / rho), falseEasting};
+}
+
+internal::Failure Finish2000(double xTM, double yTM, long double falseEasting, double& x,
+                             double& y) {
+  return WriteIfFinite(
+      static_cast<double>(kScale2000 * static_cast<long double>(xTM) + kFalseNorthing2000),
+      static_cast<double>(kScale2000 * static_cast<long double>(yTM) + falseEasting), x, y);
+}
+
+// The longitude difference l from 19 E of the 1992 system; false outside its band.
+bool Prepare1992(double L, double& l) {
+  const long double rho = DegreesPerRadian();
+  l = static_cast<double>(L - kCentralMeridian1992 / rho);
+  return !(l > kAreaHalfWidth1992 / rho || l < -kAreaHalfWidth1992 / rho);
+}
+
+internal::Failure Finish1992(double xTM, double yTM, double& x, double& y) {
+  return WriteIfFinite(
+      static_cast<double>(kScale1992 * static_cast<long double>(xTM) + kFalseNorthing1992),
+      static_cast<double>(kScale1992 * static_cast<long double>(yTM) + kFalseEasting1992), x, y);
+}
+
+// What the 2000 inverse projection hands to KrugerInverse, and the zone.
+struct Inverse2000Input {
+  double xi0, eta0;
+  long double zone;
+};
+
+Inverse2000Input PrepareInverse2000(double x, double y) {
+  const long double zone = std::trunc(y / static_cast<long double>(kZoneEastingStep));
+  const long double falseEasting = ZoneFalseEasting(zone);
+  return {static_cast<double>(x / static_cast<long double>(kScale2000)),
+          static_cast<double>((y - falseEasting) / kScale2000), zone};
+}
+
+internal::Failure FinishInverse2000(double b, double l, long double zone, double& B, double& L) {
+  return WriteIfFinite(b, static_cast<double>(l + kZoneWidth2000 * zone / DegreesPerRadian()), B,
+                       L);
+}
+
+double Xi0Of1992(double x) {
+  return static_cast<double>((x - kFalseNorthing1992) / static_cast<long double>(kScale1992));
+}
+
+double Eta0Of1992(double y) {
+  return static_cast<double>((y - kFalseEasting1992) / static_cast<long double>(kScale1992));
+}
+
+internal::Failure FinishInverse1992(double b, double l, double& B, double& L) {
+  return WriteIfFinite(
+      b,
+      static_cast<double>(l + kCentralMeridian1992 / static_cast<long double>(DegreesPerRadian())),
+      B, L);
+}
+
+}  // namespace
+
+namespace internal {
+
+Failure Wgs84To2000(double B, double L, double L0, double& x, double& y) {
+  const Forward2000Input in = Prepare2000(L, L0);
   double xTM = 0, yTM = 0;
-  KrugerForward(B, static_cast<double>((longitude - centralMeridian) / rho), xTM, yTM);
-  x = static_cast<double>(kScale2000 * static_cast<long double>(xTM) + kFalseNorthing2000);
-  y = static_cast<double>(kScale2000 * static_cast<long double>(yTM) + falseEasting);
+  KrugerForward(B, in.l, xTM, yTM);
+  return Finish2000(xTM, yTM, in.falseEasting, x, y);
+}
+
+Failure System2000ToWgs84(double x, double y, double& B, double& L) {
+  const Inverse2000Input in = PrepareInverse2000(x, y);
+  double b = 0, l = 0;
+  KrugerInverse(in.xi0, in.eta0, b, l);
+  return FinishInverse2000(b, l, in.zone, B, L);
+}
+
+Failure Wgs84To1992(double B, double L, double& x, double& y) {
+  double l = 0;
+  if (!Prepare1992(L, l)) return kOutsideAreaMessage;
+  double xTM = 0, yTM = 0;
+  KrugerForward(B, l, xTM, yTM);
+  return Finish1992(xTM, yTM, x, y);
+}
+
+Failure System1992ToWgs84(double x, double y, double& B, double& L) {
+  double b = 0, l = 0;
+  KrugerInverse(Xi0Of1992(x), Eta0Of1992(y), b, l);
+  return FinishInverse1992(b, l, B, L);
+}
+
+void Wgs84To2000(double L0, std::size_t Count, const double* B, const double* L, double* x,
+                 double* y, Failure* failures) {
+  for (std::size_t start = 0; start < Count; start += kLanes) {
+    const std::size_t n = std::min(kLanes, Count - start);
+    double b[kLanes], l[kLanes], xTM[kLanes], yTM[kLanes];
+    long double falseEasting[kLanes];
+    for (std::size_t k = 0; k < n; ++k) {
+      const Forward2000Input in = Prepare2000(L[start + k], L0);
+      b[k] = B[start + k];
+      l[k] = in.l;
+      falseEasting[k] = in.falseEasting;
+    }
+    KrugerForward(n, b, l, xTM, yTM);
+    for (std::size_t k = 0; k < n; ++k) {
+      failures[start + k] = Finish2000(xTM[k], yTM[k], falseEasting[k], x[start + k], y[start + k]);
+    }
+  }
+}
+
+void System2000ToWgs84(std::size_t Count, const double* x, const double* y, double* B, double* L,
+                       Failure* failures) {
+  for (std::size_t i = 0; i < Count; ++i) failures[i] = System2000ToWgs84(x[i], y[i], B[i], L[i]);
+}
+
+void Wgs84To1992(std::size_t Count, const double* B, const double* L, double* x, double* y,
+                 Failure* failures) {
+  // The points inside the band go through the projection together, in order;
+  // the others fail.
+  for (std::size_t start = 0; start < Count;) {
+    double b[kLanes], l[kLanes], xTM[kLanes], yTM[kLanes];
+    std::size_t index[kLanes];
+    std::size_t n = 0;
+    for (; start < Count && n < kLanes; ++start) {
+      double li = 0;
+      if (Prepare1992(L[start], li)) {
+        b[n] = B[start];
+        l[n] = li;
+        index[n++] = start;
+      } else {
+        failures[start] = kOutsideAreaMessage;
+      }
+    }
+    KrugerForward(n, b, l, xTM, yTM);
+    for (std::size_t k = 0; k < n; ++k) {
+      failures[index[k]] = Finish1992(xTM[k], yTM[k], x[index[k]], y[index[k]]);
+    }
+  }
+}
+
+void System1992ToWgs84(std::size_t Count, const double* x, const double* y, double* B, double* L,
+                       Failure* failures) {
+  for (std::size_t i = 0; i < Count; ++i) failures[i] = System1992ToWgs84(x[i], y[i], B[i], L[i]);
+}
+
+}  // namespace internal
+
+namespace {
+void Show(internal::Failure failure) {
+  if (failure) platform::ShowMessage(failure);
+}
+}  // namespace
+
+void Wgs84To2000(double B, double L, double L0, double& x, double& y) {
+  Show(internal::Wgs84To2000(B, L, L0, x, y));
 }
 
 void System2000ToWgs84(double x, double y, double& B, double& L) {
-  const long double zone = std::trunc(y / static_cast<long double>(kZoneEastingStep));
-  const long double falseEasting = ZoneFalseEasting(zone);
-  double l = 0;
-  KrugerInverse(static_cast<double>(x / static_cast<long double>(kScale2000)),
-                static_cast<double>((y - falseEasting) / kScale2000), B, l);
-  L = static_cast<double>(l + kZoneWidth2000 * zone / DegreesPerRadian());
+  Show(internal::System2000ToWgs84(x, y, B, L));
 }
 
 void Wgs84To1992(double B, double L, double& x, double& y) {
-  const long double rho = DegreesPerRadian();
-  const double l = static_cast<double>(L - kCentralMeridian1992 / rho);
-  if (l > kAreaHalfWidth1992 / rho || l < -kAreaHalfWidth1992 / rho) {
-    platform::ShowMessage(kOutsideArea1992Message);
-    return;
-  }
-  double xTM = 0, yTM = 0;
-  KrugerForward(B, l, xTM, yTM);
-  x = static_cast<double>(kScale1992 * static_cast<long double>(xTM) + kFalseNorthing1992);
-  y = static_cast<double>(kScale1992 * static_cast<long double>(yTM) + kFalseEasting1992);
+  Show(internal::Wgs84To1992(B, L, x, y));
 }
 
 void System1992ToWgs84(double x, double y, double& B, double& L) {
-  double l = 0;
-  KrugerInverse(
-      static_cast<double>((x - kFalseNorthing1992) / static_cast<long double>(kScale1992)),
-      static_cast<double>((y - kFalseEasting1992) / static_cast<long double>(kScale1992)), B, l);
-  L = static_cast<double>(l + kCentralMeridian1992 / static_cast<long double>(DegreesPerRadian()));
+  Show(internal::System1992ToWgs84(x, y, B, L));
 }
 
 }  // namespace zazozo

@@ -19,8 +19,8 @@
 // decimetres from those of software that holds the complete official sets.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
+#include "geodesy/messages.h"
 #include "geodesy/numeric.h"
 #include "geodesy/zazozo.h"
 #include "geodesy/zone1965_tables.h"
@@ -29,11 +29,6 @@
 namespace zazozo {
 
 namespace {
-// The zone message; the forward operation shows it followed by the two
-// characters backslash and n, the inverse without them.
-const std::string kZoneMessage = "Bledny numer strefy. Nalezy podac liczbe z przedzialu (1-5)";
-// What the forward operation appends to the zone message: a backslash and an n.
-const std::string kForwardMessageTail = "\\n";
 // Arc-seconds per degree.
 constexpr long double kSecondsPerDegree = 3600;
 // Highest power in the zone polynomials.
@@ -66,7 +61,7 @@ void Zone1965FromKrasovsky(std::int32_t Zone, double& X, double& Y, double Latit
   const long double longitude_seconds =
       static_cast<long double>(Longitude) * DegreesPerRadian() * kSecondsPerDegree;
   if (!IsZone(Zone)) {
-    platform::ShowMessage(kZoneMessage + kForwardMessageTail);
+    platform::ShowMessage(kForwardZoneMessage.data());
     return;
   }
   const zone1965::ZoneFrame& frame = zone1965::kZoneFrames[Zone - 1];

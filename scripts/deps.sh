@@ -20,6 +20,8 @@ ensure_packages() {
 
 # What building the libraries and the window needs.
 BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core)
+# The command-line program: its command line, its pipeline and its formatting.
+BUILD_PACKAGES+=(libcli11-dev libtbb-dev libfmt-dev)
 # Sheets as GIS layers: GDAL/OGR with GEOS, and its command-line tools for the tests and pictures.
 BUILD_PACKAGES+=(libgdal-dev gdal-bin)
 # What the tests need besides: PROJ as an independent oracle.

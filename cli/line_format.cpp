@@ -1,0 +1,298 @@
+#include "cli/line_format.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace cli {
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A field as the user sees it in a message: quoted, shortened when long.
+std::string Shown(std::string_view text) {
+  constexpr std::size_t kLongest = 40;
+  std::string shown = "\"";
+  shown += text.substr(0, kLongest);
+  if (text.size() > kLongest) shown += "…";
+  return shown + "\"";
+}
+
+// Reads one field starting at `i` (blanks before it already skipped). On
+// return `i` is just past the field's raw end.
+bool ReadField(std::string_view line, char separator, std::size_t& i, Field& field,
+               std::string& reason) {
+  field.raw_begin = i;
+  if (i < line.size() && line[i] == '"') {
+    field.quoted = true;
+    const std::size_t content = i + 1;
+    std::size_t j = content;
+    for (;;) {
+      if (j >= line.size()) {
+        reason = "niezamknięty cudzysłów";
+        return false;
+      }
+      if (line[j] == '"') {
+        if (j + 1 < line.size() && line[j + 1] == '"') {
+          j += 2;  // a doubled quote stands for one
+          continue;
+        }
+        break;
+      }
+      ++j;
+    }
+    field.value = line.substr(content, j - content);
+    i = j + 1;
+    field.raw_end = i;
+    while (i < line.size() && IsBlank(line[i]) && line[i] != separator) ++i;
+    if (i < line.size() && line[i] != separator &&
+        !(separator == kWhitespace && IsBlank(line[i]))) {
+      reason = "znaki po cudzysłowie zamykającym pole";
+      return false;
+    }
+    return true;
+  }
+  field.quoted = false;
+  std::size_t j = i;
+  if (separator == kWhitespace) {
+    while (j < line.size() && !IsBlank(line[j])) ++j;
+  } else {
+    while (j < line.size() && line[j] != separator) ++j;
+  }
+  std::size_t end = j;
+  while (end > i && IsBlank(line[end - 1])) --end;
+  field.raw_end = end;
+  field.value = line.substr(i, end - i);
+  i = j;
+  return true;
+}
+
+}  // namespace
+
+bool SplitFields(std::string_view line, char separator, std::vector<Field>& fields,
+                 std::string& reason) {
+  fields.clear();
+  std::size_t i = 0;
+  if (separator == kWhitespace) {
+    for (;;) {
+      while (i < line.size() && IsBlank(line[i])) ++i;
+      if (i >= line.size()) return true;
+      Field field;
+      if (!ReadField(line, separator, i, field, reason)) return false;
+      fields.push_back(field);
+    }
+  }
+  for (;;) {
+    while (i < line.size() && IsBlank(line[i]) && line[i] != separator) ++i;
+    Field field;
+    if (!ReadField(line, separator, i, field, reason)) return false;
+    fields.push_back(field);
+    if (i >= line.size()) return true;
+    ++i;  // the separator
+  }
+}
+
+char DetectSeparator(std::string_view line, char decimal) {
+  bool tab = false, semicolon = false, comma = false, blank = false;
+  bool quoted = false;
+  for (const char c : TrimBlanks(line)) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    tab |= c == '\t';
+    semicolon |= c == ';';
+    comma |= c == ',';
+    blank |= c == ' ';
+  }
+  if (tab) return '\t';
+  if (semicolon) return ';';
+  if (comma && !(decimal == ',' && blank)) return ',';
+  return kWhitespace;
+}
+
+bool IsPassThroughLine(std::string_view line) {
+  const std::string_view text = TrimBlanks(line);
+  return text.empty() || text.front() == '#';
+}
+
+std::string ParseNumber(std::string_view text, char decimal, double& value) {
+  const std::string_view trimmed = TrimBlanks(text);
+  if (trimmed.empty()) return "puste pole zamiast liczby";
+  // from_chars reads "." alone and no leading "+"; the copy takes the
+  // user's decimal mark to "." and refuses the other mark.
+  std::array<char, 64> buffer;
+  if (trimmed.size() >= buffer.size()) return "zła liczba " + Shown(trimmed);
+  std::size_t n = 0;
+  std::size_t start = 0;
+  if (trimmed[0] == '+' || trimmed[0] == '-') {
+    if (trimmed[0] == '-') buffer[n++] = '-';
+    start = 1;
+  }
+  bool digits = false;
+  for (std::size_t k = start; k < trimmed.size(); ++k) {
+    char c = trimmed[k];
+    if (c == decimal) {
+      c = '.';
+    } else if (c == '.' || c == ',') {
+      return "zła liczba " + Shown(trimmed) + " (znak dziesiętny to '" + std::string(1, decimal) +
+             "')";
+    } else if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if (!(c == 'e' || c == 'E' || ((c == '+' || c == '-') && k > start))) {
+      // Letters other than the exponent: "nan", "inf", "x" and the like.
+      if (c == 'n' || c == 'N' || c == 'i' || c == 'I') {
+        return "wartość nieskończona lub nieokreślona " + Shown(trimmed);
+      }
+      return "zła liczba " + Shown(trimmed);
+    }
+    buffer[n++] = c;
+  }
+  if (!digits) return "zła liczba " + Shown(trimmed);
+  const auto [end, error] = std::from_chars(buffer.data(), buffer.data() + n, value);
+  if (error == std::errc::result_out_of_range) return "liczba poza zakresem " + Shown(trimmed);
+  if (error != std::errc() || end != buffer.data() + n) return "zła liczba " + Shown(trimmed);
+  if (!std::isfinite(value)) return "wartość nieskończona lub nieokreślona " + Shown(trimmed);
+  return {};
+}
+
+namespace {
+
+// The marks of a text angle: degrees, minutes, seconds.
+struct AngleMark {
+  std::string_view text;
+  int unit;  // 0 degrees, 1 minutes, 2 seconds
+};
+constexpr AngleMark kAngleMarks[] = {
+    {"°", 0}, {"º", 0}, {"d", 0},  {"D", 0},  {"′", 1}, {"'", 1}, {"m", 1},
+    {"M", 1}, {"″", 2}, {"\"", 2}, {"''", 2}, {"s", 2}, {"S", 2},
+};
+
+bool LooksLikeTextAngle(std::string_view text) {
+  for (const AngleMark& mark : kAngleMarks) {
+    for (std::size_t at = text.find(mark.text); at != std::string_view::npos;
+         at = text.find(mark.text, at + 1)) {
+      // Letters make a text angle only right after a number ("52d13m").
+      const bool letter = mark.text[0] >= 'A';
+      if (!letter || (at > 0 && text[at - 1] >= '0' && text[at - 1] <= '9')) return true;
+    }
+  }
+  // A hemisphere letter after the number: "21E", "52.5 N".
+  if (text.size() >= 2) {
+    const char last = text.back();
+    const char before = text[text.size() - 2];
+    return (last == 'N' || last == 'E' || last == 'S' || last == 'W') &&
+           ((before >= '0' && before <= '9') || before == ' ' || before == '.' || before == ',');
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string ParseAngle(std::string_view text, char decimal, double& value, bool& was_text) {
+  std::string_view rest = TrimBlanks(text);
+  was_text = LooksLikeTextAngle(rest);
+  if (!was_text) return ParseNumber(rest, decimal, value);
+
+  const std::string shown = Shown(rest);
+  double sign = 1;
+  if (!rest.empty() && (rest.front() == '-' || rest.front() == '+')) {
+    if (rest.front() == '-') sign = -1;
+    rest.remove_prefix(1);
+  }
+  if (!rest.empty()) {
+    const char last = rest.back();
+    if (last == 'N' || last == 'E' || last == 'S' || last == 'W') {
+      if (last == 'S' || last == 'W') sign = -sign;
+      rest.remove_suffix(1);
+      rest = TrimBlanks(rest);
+    }
+  }
+  // Up to three numbers, each followed by its mark, units in falling order;
+  // only the last may have a fraction.
+  double parts[3] = {0, 0, 0};
+  int next_unit = 0;
+  bool fraction_seen = false;
+  while (!rest.empty()) {
+    std::size_t k = 0;
+    while (k < rest.size() && ((rest[k] >= '0' && rest[k] <= '9') || rest[k] == decimal)) ++k;
+    if (k == 0 || fraction_seen) return "zły kąt " + shown;
+    const std::string_view number = rest.substr(0, k);
+    rest.remove_prefix(k);
+    rest = TrimBlanks(rest);
+    int unit = -1;
+    std::size_t mark_length = 0;
+    for (const AngleMark& mark : kAngleMarks) {
+      if (rest.substr(0, mark.text.size()) == mark.text && mark.text.size() > mark_length) {
+        unit = mark.unit;
+        mark_length = mark.text.size();
+      }
+    }
+    if (unit < 0) {
+      if (!rest.empty()) return "zły kąt " + shown;
+      unit = next_unit;  // the last number may go without its mark
+    }
+    if (unit < next_unit) return "zły kąt " + shown;
+    rest.remove_prefix(mark_length);
+    rest = TrimBlanks(rest);
+    double part = 0;
+    if (!ParseNumber(number, decimal, part).empty()) return "zły kąt " + shown;
+    fraction_seen = number.find(decimal) != std::string_view::npos;
+    parts[unit] = part;
+    next_unit = unit + 1;
+    if (next_unit > 3) return "zły kąt " + shown;
+  }
+  if (next_unit == 0) return "zły kąt " + shown;
+  if (parts[1] >= 60 || parts[2] >= 60)
+    return "minuty i sekundy kąta muszą być mniejsze od 60: " + shown;
+  value = sign * (parts[0] + parts[1] / 60 + parts[2] / 3600);
+  return {};
+}
+
+void AppendNumber(std::string& out, double value, int precision, char decimal) {
+  // Room for the widest fixed form of a double (309 digits) with 17 decimals.
+  std::array<char, 400> buffer;
+  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                          std::chars_format::fixed, precision);
+  (void)error;
+  char* begin = buffer.data();
+  if (*begin == '-') {
+    bool zero = true;
+    for (const char* c = begin + 1; c != end; ++c) zero &= (*c == '0' || *c == '.');
+    if (zero) ++begin;
+  }
+  for (char* c = begin; c != end; ++c) {
+    if (*c == '.') *c = decimal;
+  }
+  out.append(begin, end);
+}
+
+void ParseLineForFuzzing(std::string_view line) {
+  std::vector<Field> fields;
+  std::string reason;
+  for (const char decimal : {'.', ','}) {
+    const char separator = DetectSeparator(line, decimal);
+    for (const char sep : {separator, kWhitespace, '\t', ';', ','}) {
+      if (!SplitFields(line, sep, fields, reason)) continue;
+      for (const Field& field : fields) {
+        double value = 0;
+        bool was_text = false;
+        if (ParseNumber(field.value, decimal, value).empty()) {
+          std::string out;
+          AppendNumber(out, value, 3, decimal);
+        }
+        (void)ParseAngle(field.value, decimal, value, was_text);
+      }
+    }
+  }
+  (void)IsPassThroughLine(line);
+}
+
+}  // namespace cli

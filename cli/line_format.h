@@ -1,0 +1,70 @@
+// The text conventions of the command-line program: how a line splits into
+// fields, how a number or an angle is read from a field and how a number is
+// written back. Everything here is a pure function of its arguments, so that it
+// can be tested and fuzzed on its own.
+//
+// A line is split on one separator: runs of blanks (space or tab), or one of
+// tab, ";" and ",". A field may be enclosed in double quotes (a doubled quote
+// inside stands for one), which lets a comma separator and a decimal comma meet
+// in one file. Numbers are read with std::from_chars and written with
+// std::to_chars, never through the locale: the decimal mark is "." or ",", as
+// the user says, and no thousands separator is ever read or written.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+// The separator of a file: kWhitespace splits on runs of spaces and tabs.
+inline constexpr char kWhitespace = ' ';
+
+// One field of a line: [raw_begin, raw_end) is what the field occupies in the
+// line (quotes included, blanks around it excluded), `value` is its content.
+struct Field {
+  std::size_t raw_begin = 0;
+  std::size_t raw_end = 0;
+  std::string_view value;
+  bool quoted = false;
+};
+
+// Splits `line` (without its line end) into fields. Returns false and sets
+// `reason` (Polish) when a quoted field is not closed or is followed by
+// anything but the separator.
+bool SplitFields(std::string_view line, char separator, std::vector<Field>& fields,
+                 std::string& reason);
+
+// The separator of a data line, when the user has not named one: a tab if the
+// line holds one, else ";", else "," (unless the decimal mark is a comma and
+// the line holds blanks), else blanks. Characters inside quotes do not count.
+char DetectSeparator(std::string_view line, char decimal);
+
+// A blank line or a comment ("#" as its first non-blank character): passes
+// through untouched.
+bool IsPassThroughLine(std::string_view line);
+
+// Reads a decimal number (optional sign, digits with the decimal mark
+// `decimal`, optional exponent) filling the whole of `text` but for blanks
+// around it. Returns an empty text on success, else the reason in Polish.
+// Non-finite values ("nan", "inf") and values beyond the range of double are
+// refused.
+std::string ParseNumber(std::string_view text, char decimal, double& value);
+
+// Reads an angle. Text in degrees, minutes and seconds such as 52°13'45.123"
+// (also with º, ′, ″, "d", "m", "s" as marks, a leading sign or a trailing
+// N/E/S/W) is always accepted and gives decimal degrees; a plain number is
+// returned as it stands (decimal degrees or packed D.MMSS, as the caller
+// reads it). `was_text` tells which of the two it was.
+std::string ParseAngle(std::string_view text, char decimal, double& value, bool& was_text);
+
+// Appends `value` with `precision` decimals and the decimal mark `decimal`.
+// Never writes "-0.000": a value that rounds to zero is written unsigned.
+void AppendNumber(std::string& out, double value, int precision, char decimal);
+
+// Everything a fuzzer should reach: separator detection, splitting, and the
+// number and angle readers on every field, with both decimal marks.
+void ParseLineForFuzzing(std::string_view line);
+
+}  // namespace cli

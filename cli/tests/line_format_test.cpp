@@ -1,0 +1,192 @@
+// The line conventions: splitting, separator detection, numbers and angles
+// read from fields, numbers written back.
+#include "cli/line_format.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using cli::kWhitespace;
+
+std::vector<std::string> Split(std::string_view line, char separator) {
+  std::vector<cli::Field> fields;
+  std::string reason;
+  if (!cli::SplitFields(line, separator, fields, reason)) return {"!" + reason};
+  std::vector<std::string> values;
+  for (const cli::Field& field : fields) values.emplace_back(field.value);
+  return values;
+}
+
+// Hand-made lines and how a reader of the file would split them.
+TEST(SplitFields, SplitsOnTheSeparatorOnly) {
+  struct Row {
+    const char* line;
+    char separator;
+    std::vector<std::string> fields;
+  };
+  const Row rows[] = {
+      {"  1.5   2.5\t3 ", kWhitespace, {"1.5", "2.5", "3"}},
+      {"a;b;;c", ';', {"a", "b", "", "c"}},
+      {"a ; b ;", ';', {"a", "b", ""}},
+      {"a\tb c\td", '\t', {"a", "b c", "d"}},
+      {"\"52,5\",\"18,25\",x", ',', {"52,5", "18,25", "x"}},
+      {"\"say \"\"hi\"\"\";2", ';', {"say \"\"hi\"\"", "2"}},
+      {"52°13'45.123\" 21°00'00\"", kWhitespace, {"52°13'45.123\"", "21°00'00\""}},
+      {"", ';', {""}},
+      {"", kWhitespace, {}},
+      {"\"open;1", ';', {"!niezamknięty cudzysłów"}},
+      {"\"a\"b;1", ';', {"!znaki po cudzysłowie zamykającym pole"}},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(Split(row.line, row.separator), row.fields) << row.line;
+  }
+}
+
+TEST(SplitFields, RawRangesCoverQuotesButNotBlanks) {
+  std::vector<cli::Field> fields;
+  std::string reason;
+  ASSERT_TRUE(cli::SplitFields("a; \"b\" ;c", ';', fields, reason));
+  ASSERT_EQ(fields.size(), 3u);
+  EXPECT_EQ(fields[1].raw_begin, 3u);
+  EXPECT_EQ(fields[1].raw_end, 6u);
+  EXPECT_TRUE(fields[1].quoted);
+}
+
+TEST(DetectSeparator, PrefersTabThenSemicolonThenComma) {
+  EXPECT_EQ(cli::DetectSeparator("1\t2;3", '.'), '\t');
+  EXPECT_EQ(cli::DetectSeparator("1;2,5", ','), ';');
+  EXPECT_EQ(cli::DetectSeparator("1,2", '.'), ',');
+  EXPECT_EQ(cli::DetectSeparator("1,5 2,5", ','), kWhitespace);  // commas are decimal marks
+  EXPECT_EQ(cli::DetectSeparator("\"1,5\",\"2,5\"", ','), ',');
+  EXPECT_EQ(cli::DetectSeparator("\"a;b\" c", '.'), kWhitespace);
+  EXPECT_EQ(cli::DetectSeparator("343.441.254.2", '.'), kWhitespace);
+}
+
+TEST(IsPassThroughLine, BlankAndCommentLines) {
+  EXPECT_TRUE(cli::IsPassThroughLine(""));
+  EXPECT_TRUE(cli::IsPassThroughLine(" \t"));
+  EXPECT_TRUE(cli::IsPassThroughLine("  # note"));
+  EXPECT_FALSE(cli::IsPassThroughLine("1 # 2"));
+}
+
+// Numbers as users write them, and what must be refused.
+TEST(ParseNumber, ReadsDecimalNumbersAndRefusesTheRest) {
+  struct Row {
+    const char* text;
+    char decimal;
+    double value;  // NaN: refused
+  };
+  const double kRefused = std::nan("");
+  const Row rows[] = {
+      {"5965251", '.', 5965251},
+      {" -12.5 ", '.', -12.5},
+      {"+3", '.', 3},
+      {".5", '.', 0.5},
+      {"5.", '.', 5},
+      {"1e3", '.', 1000},
+      {"2,75", ',', 2.75},
+      {"-0,5e-1", ',', -0.05},
+      {"2,75", '.', kRefused},
+      {"2.75", ',', kRefused},
+      {"1.234,5", ',', kRefused},
+      {"", '.', kRefused},
+      {"-", '.', kRefused},
+      {".", '.', kRefused},
+      {"nan", '.', kRefused},
+      {"inf", '.', kRefused},
+      {"-Infinity", '.', kRefused},
+      {"1e400", '.', kRefused},
+      {"0x10", '.', kRefused},
+      {"1 2", '.', kRefused},
+      {"12a", '.', kRefused},
+      {"--1", '.', kRefused},
+      {"1e", '.', kRefused},
+  };
+  for (const Row& row : rows) {
+    double value = 0;
+    const std::string reason = cli::ParseNumber(row.text, row.decimal, value);
+    if (std::isnan(row.value)) {
+      EXPECT_FALSE(reason.empty()) << row.text;
+    } else {
+      EXPECT_EQ(reason, "") << row.text;
+      EXPECT_EQ(value, row.value) << row.text;
+    }
+  }
+}
+
+// Degrees, minutes and seconds by hand: 52°13'45.123" = 52 + 13/60 + 45.123/3600.
+TEST(ParseAngle, ReadsTextAnglesAndPlainNumbers) {
+  struct Row {
+    const char* text;
+    double degrees;  // NaN: refused
+    bool text_angle;
+  };
+  const double kRefused = std::nan("");
+  const double example = 52 + 13.0 / 60 + 45.123 / 3600;
+  const Row rows[] = {
+      {"52°13'45.123\"", example, true},
+      {"52° 13′ 45.123″", example, true},
+      {"52d13m45.123s", example, true},
+      {"52°13'45.123\"N", example, true},
+      {"52°13'45.123\"S", -example, true},
+      {"-52°13'45.123\"", -example, true},
+      {"21°30'", 21.5, true},
+      {"21°30", 21.5, true},
+      {"21E", 21, true},
+      {"21.25W", -21.25, true},
+      {"52.5", 52.5, false},
+      {"52°61'", kRefused, true},
+      {"52°13.5'10\"", kRefused, true},
+      {"52'13°", kRefused, true},
+      {"°", kRefused, true},
+      {"52°x", kRefused, true},
+  };
+  for (const Row& row : rows) {
+    double value = 0;
+    bool was_text = false;
+    const std::string reason = cli::ParseAngle(row.text, '.', value, was_text);
+    if (std::isnan(row.degrees)) {
+      EXPECT_FALSE(reason.empty()) << row.text;
+    } else {
+      EXPECT_EQ(reason, "") << row.text;
+      EXPECT_DOUBLE_EQ(value, row.degrees) << row.text;
+      EXPECT_EQ(was_text, row.text_angle) << row.text;
+    }
+  }
+}
+
+TEST(AppendNumber, FixedDecimalsWithTheUsersMarkAndNoNegativeZero) {
+  struct Row {
+    double value;
+    int precision;
+    char decimal;
+    const char* text;
+  };
+  const Row rows[] = {
+      {5965250, 3, '.', "5965250.000"},
+      {1234567.8916, 3, ',', "1234567,892"},
+      {-0.0004, 3, '.', "0.000"},
+      {-0.0, 0, '.', "0"},
+      {-2.5, 1, ',', "-2,5"},
+      {1e20, 0, '.', "100000000000000000000"},
+      {52.000000277, 9, '.', "52.000000277"},
+  };
+  for (const Row& row : rows) {
+    std::string out;
+    cli::AppendNumber(out, row.value, row.precision, row.decimal);
+    EXPECT_EQ(out, row.text);
+  }
+}
+
+TEST(ParseLineForFuzzing, SurvivesOddLines) {
+  for (const char* line : {"", "\"", "\"\"\"", ";;;,,,", "°°°", "1e999 nan \"2,5", "\t\t\"a\"\"",
+                           "52°13'45.123\"", "\xff\xfe\x80"}) {
+    cli::ParseLineForFuzzing(line);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// arkusz transform: points between the coordinate systems of the geodetic
+// library, through TransformCoordinates, a block of points at a time.
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/batch.h"
+#include "cli/commands.h"
+#include "cli/coord_systems.h"
+#include "cli/transform_block.h"
+#include "geodesy/zazozo.h"
+#include "sheets/uklad65.h"
+
+namespace cli {
+namespace {
+
+struct TransformOptions {
+  std::string from;
+  std::string to;
+  std::string angles = "deg";
+  std::optional<bool> refine;
+};
+
+// Decimal degrees from a packed D.MMSS value that carries whole milliseconds
+// of arc, as the library writes them.
+double DegreesFromPackedMilliseconds(double packed) {
+  const double magnitude = std::fabs(packed);
+  const long long units = std::llround(magnitude * 1e7);  // D MM SS sss
+  const long long degrees = units / 10000000;
+  const long long minutes = units / 100000 % 100;
+  const long long milliseconds = units % 100000;
+  const double value = static_cast<double>(degrees) + static_cast<double>(minutes) / 60 +
+                       static_cast<double>(milliseconds) / 3600000;
+  return std::signbit(packed) ? -value : value;
+}
+
+// Packed D.MMSS from decimal degrees, for a text angle given where packed
+// values are read.
+double PackedFromDegrees(double degrees) {
+  const double magnitude = std::fabs(degrees);
+  double whole = std::floor(magnitude);
+  double minutes_total = (magnitude - whole) * 60;
+  double minutes = std::floor(minutes_total);
+  double seconds = (minutes_total - minutes) * 60;
+  const double value = whole + minutes / 100 + seconds / 10000;
+  return degrees < 0 ? -value : value;
+}
+
+// Where the points of a system lie in Poland, generously, to notice a file
+// whose two coordinates are the other way round. Geodetic values in degrees
+// (or packed, which differs little at this scale).
+bool Plausible(const CoordSystemChoice& system, double first, double second) {
+  switch (system.code) {
+    case zazozo::csWgs84Geodetic:
+    case zazozo::csKrasovskyGeodetic:
+      return first >= 47 && first <= 57 && second >= 12 && second <= 26;
+    case zazozo::cs1965:
+      return uklad65::ZoneDistortion1965(system.zone, first, second) != 0;
+    case zazozo::cs1992:
+      return first >= 100000 && first <= 800000 && second >= 140000 && second <= 900000;
+    case zazozo::cs2000: {
+      if (!(first >= 5300000 && first <= 6200000 && second >= 5000000 && second < 9000000)) {
+        return false;
+      }
+      const double in_zone = std::fmod(second, 1000000);
+      return in_zone >= 250000 && in_zone <= 750000;
+    }
+    default:
+      return true;
+  }
+}
+
+class Transform : public Command {
+ public:
+  explicit Transform(const TransformOptions& options) : options_(options) {}
+
+  std::size_t RequiredColumns() const override { return 2; }
+  std::size_t OptionalColumns() const override { return 1; }
+
+  OutputShape Prepare(const Layout& layout) override {
+    source_ = ParseCoordSystem(options_.from);
+    target_ = ParseCoordSystem(options_.to);
+    if (source_.code == zazozo::cs1942 && target_.code == zazozo::cs1942 &&
+        source_.meridian != target_.meridian) {
+      throw UsageError(
+          "przeliczenie między pasami układu 1942 o różnych południkach osiowych nie jest "
+          "obsługiwane");
+    }
+    packed_ = options_.angles == "dms-packed";
+    const bool library_refine = !(source_.code == zazozo::cs1965 && target_.code == zazozo::cs1965);
+    custom_refine_ = options_.refine.has_value() && *options_.refine != library_refine &&
+                     (source_.code == zazozo::cs1965 || target_.code == zazozo::cs1965);
+    has_height_ = layout.columns.size() == 3;
+    OutputShape shape;
+    shape.replaces_values = true;
+    if (!has_height_ && (target_.Geodetic() || target_.Geocentric())) {
+      shape.inserted = 1;
+      shape.header_names = {target_.Geocentric() ? "Z" : "H"};
+    }
+    return shape;
+  }
+
+  void Compute(const Layout& layout, std::span<Record> records) const override {
+    thread_local std::vector<double> in1, in2, in3, out1, out2, out3;
+    thread_local std::vector<std::int32_t> counts;
+    thread_local std::vector<Record*> points;
+    points.clear();
+    in1.clear();
+    in2.clear();
+    in3.clear();
+    for (Record& record : records) {
+      if (!record.Good()) continue;
+      double values[3] = {0, 0, 0};
+      if (!ReadPoint(layout, record, values)) continue;
+      if (source_.code == zazozo::cs2000 && source_.meridian != 0 &&
+          std::trunc(values[1] / 1000000) != source_.meridian / 3) {
+        record.error = "współrzędna Y nie leży w strefie " +
+                       std::to_string(static_cast<int>(source_.meridian / 3)) +
+                       " układu 2000 (strefę wskazuje cyfra milionów Y)";
+        continue;
+      }
+      record.looks_swapped =
+          !Plausible(source_, values[0], values[1]) && Plausible(source_, values[1], values[0]);
+      points.push_back(&record);
+      in1.push_back(values[0]);
+      in2.push_back(values[1]);
+      in3.push_back(values[2]);
+    }
+    const std::size_t count = points.size();
+    // Unwritten results must never pass for results: every output starts as NaN.
+    out1.assign(count, std::nan(""));
+    out2.assign(count, std::nan(""));
+    out3.assign(count, std::nan(""));
+    counts.assign(count, 0);
+    std::vector<std::string>& messages = ThreadMessages();
+    messages.clear();
+    if (custom_refine_) {
+      TransformBlockRefined(source_.code, target_.code, source_.zone, count, in1.data(), in2.data(),
+                            in3.data(), source_.meridian, target_.meridian, target_.zone, !packed_,
+                            *options_.refine, out1.data(), out2.data(), out3.data(), counts.data());
+    } else {
+      TransformBlock(source_.code, target_.code, source_.zone, count, in1.data(), in2.data(),
+                     in3.data(), Meridian1942(), target_.meridian, target_.zone, !packed_,
+                     out1.data(), out2.data(), out3.data(), counts.data());
+    }
+    std::size_t message = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      Record& record = *points[i];
+      if (counts[i] > 0) {
+        for (std::int32_t k = 0; k < counts[i]; ++k, ++message) {
+          if (k > 0) record.error += "; ";
+          record.error += messages[message];
+        }
+        continue;
+      }
+      double results[3] = {out1[i], out2[i], out3[i]};
+      if (target_.Geodetic() && !packed_) {
+        results[0] = DegreesFromPackedMilliseconds(results[0]);
+        results[1] = DegreesFromPackedMilliseconds(results[1]);
+      }
+      if (!std::isfinite(results[0]) || !std::isfinite(results[1]) || !std::isfinite(results[2])) {
+        record.error = "wynik przeliczenia nie jest liczbą skończoną";
+        continue;
+      }
+      record.result[0] = results[0];
+      record.result[1] = results[1];
+      record.result[2] = results[2];
+    }
+    messages.clear();
+  }
+
+  void Write(const Layout& layout, const Record& record, LineBuilder& line) const override {
+    const int plane = layout.MetresPrecision();
+    const int first_two = target_.Geodetic() ? layout.DegreesPrecision() : plane;
+    line.Number(record.result[0], first_two);
+    line.ReplaceField(layout.columns[0]);
+    line.Number(record.result[1], first_two);
+    line.ReplaceField(layout.columns[1]);
+    if (has_height_) {
+      line.Number(record.result[2], plane);
+      line.ReplaceField(layout.columns[2]);
+    } else if (target_.Geodetic() || target_.Geocentric()) {
+      line.Number(record.result[2], plane);
+      line.InsertAfter(std::max(layout.columns[0], layout.columns[1]));
+    }
+  }
+
+ private:
+  // The 1942 strip of whichever side is in the 1942 system.
+  double Meridian1942() const {
+    return source_.code == zazozo::cs1942 ? source_.meridian : target_.meridian;
+  }
+
+  bool ReadPoint(const Layout& layout, Record& record, double values[3]) const {
+    for (std::size_t k = 0; k < record.value_count; ++k) {
+      if (k < 2 && source_.Geodetic()) {
+        bool was_text = false;
+        std::string reason = ParseAngle(record.values[k], layout.decimal, values[k], was_text);
+        if (!reason.empty()) {
+          record.error = std::move(reason);
+          return false;
+        }
+        if (was_text && packed_) values[k] = PackedFromDegrees(values[k]);
+      } else if (!ReadValue(layout, record, k, values[k])) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  TransformOptions options_;
+  CoordSystemChoice source_;
+  CoordSystemChoice target_;
+  bool packed_ = false;
+  bool custom_refine_ = false;
+  bool has_height_ = false;
+};
+
+}  // namespace
+
+void AddTransformCommand(CLI::App& app, const ExitStatusHandler& done) {
+  auto options = std::make_shared<TransformOptions>();
+  auto io = std::make_shared<IoOptions>();
+  CLI::App* command = app.add_subcommand(
+      "transform",
+      "Przelicza punkty między układami współrzędnych (X, Y[, H] albo szerokość, długość[, h])");
+  command->add_option("--from", options->from, std::string("Układ źródłowy: ") + kCoordSystemHelp)
+      ->required()
+      ->group("Przeliczenie");
+  command->add_option("--to", options->to, "Układ docelowy (nazwy jak w --from)")
+      ->required()
+      ->group("Przeliczenie");
+  command
+      ->add_option("--angles", options->angles,
+                   "Kąty geodezyjne: deg (stopnie dziesiętne, domyślnie) albo dms-packed "
+                   "(D.MMSS); na wejściu zawsze można też podać tekst 52°13'45.123\"")
+      ->check(CLI::IsMember({"deg", "dms-packed"}))
+      ->group("Przeliczenie");
+  command
+      ->add_flag_function(
+          "--refine{true},--no-refine{false}",
+          [options](std::int64_t count) { options->refine = count > 0; },
+          "Poprawka Refine w strefach 1965 (domyślnie jak w bibliotece: z poprawką, oprócz "
+          "przeliczeń między dwiema strefami 1965, które idą bez niej)")
+      ->group("Przeliczenie");
+  AddIoOptions(*command, *io, "Punkty, każdy jako jeden argument, np. \"500000 500000\"");
+  command->footer(
+      "Wysokość (trzecia kolumna) jest opcjonalna, domyślnie 0. Wynik geodezyjny ma "
+      "rozdzielczość biblioteki: 0,001\".\n"
+      "Przykład:\n"
+      "  arkusz transform --from 1992 --to 2000:7 \"500000 600000\"\n"
+      "  arkusz transform --from wgs84 --to 1992 -i punkty.txt -o wynik.txt");
+  command->callback([options, io, done] {
+    Transform transform(*options);
+    done(RunCommand(*io, transform));
+  });
+}
+
+}  // namespace cli

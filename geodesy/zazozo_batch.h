@@ -1,0 +1,63 @@
+// Batch forms of the geodetic library's operations: the same operations over
+// arrays of points, one array per coordinate (structure of arrays). A batch
+// runs independent points side by side, two or four per step, so that the
+// processor overlaps their chains of dependent extended-precision operations;
+// this is where the library's speed lies for files and arrays of points.
+//
+// Every batch gives, for each point, bit for bit the result of the single call
+// of zazozo.h on that point, including its failures: the same messages, shown
+// through platform::ShowMessage in point order from the calling thread, and the
+// same outputs left unwritten (an unwritten output keeps what the caller's
+// array held there). Units, domains and accuracy are those of the single calls.
+//
+// Arrays: Count elements each. An output array may be the very same array as an
+// input array (conversion in place); arrays that overlap otherwise are not
+// allowed. Count 0 does nothing and reads no array.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zazozo {
+
+// Transforms Count points with the same systems, zones and flags. Out arrays may alias the In
+// arrays (in place). For each point the result is bit for bit the single TransformCoordinates
+// call's, including failures: the same messages, shown through the message sink in point order from
+// the calling thread, and the same outputs left unwritten. MessageCounts (may be null) receives for
+// each point the number of messages its call showed (0 = success).
+void TransformCoordinatesBatch(std::int32_t Source, std::int32_t Target, std::int32_t SourceZone,
+                               std::size_t Count, const double* In1, const double* In2,
+                               const double* In3, double CentralMeridian1942,
+                               double CentralMeridian2000, std::int32_t TargetZone,
+                               bool AnglesInDegrees, double* Out1, double* Out2, double* Out3,
+                               std::int32_t* MessageCounts);
+
+// --- Datum steps (Wgs84GeodeticTo1942Geocentric ... GeocentricToWgs84Geodetic) ---
+// Geodetic B, L (radians), H (metres) in; geocentric X, Y, Z (metres) out.
+void Wgs84GeodeticTo1942GeocentricBatch(std::size_t Count, const double* B, const double* L,
+                                        const double* H, double* X, double* Y, double* Z);
+void KrasovskyGeodeticToWgs84GeocentricBatch(std::size_t Count, const double* B, const double* L,
+                                             const double* H, double* X, double* Y, double* Z);
+// Geocentric X, Y, Z (metres) in; geodetic B, L (radians), H (metres) out. A point
+// whose foot-point iteration fails shows the conversion message and keeps its outputs.
+void GeocentricToKrasovskyGeodeticBatch(std::size_t Count, const double* X, const double* Y,
+                                        const double* Z, double* B, double* L, double* H);
+void GeocentricToWgs84GeodeticBatch(std::size_t Count, const double* X, const double* Y,
+                                    const double* Z, double* B, double* L, double* H);
+
+// --- 1942 Gauss-Krueger projection, central meridian L0 in degrees ---
+void KrasovskyToGaussKrugerBatch(double L0, std::size_t Count, const double* B, const double* L,
+                                 double* x, double* y);
+void GaussKrugerToKrasovskyBatch(double L0, std::size_t Count, const double* x, const double* y,
+                                 double* B, double* L);
+
+// --- 2000 and 1992 systems (L0 of the 2000 system in degrees, 0 = by longitude) ---
+void Wgs84To2000Batch(double L0, std::size_t Count, const double* B, const double* L, double* x,
+                      double* y);
+void System2000ToWgs84Batch(std::size_t Count, const double* x, const double* y, double* B,
+                            double* L);
+void Wgs84To1992Batch(std::size_t Count, const double* B, const double* L, double* x, double* y);
+void System1992ToWgs84Batch(std::size_t Count, const double* x, const double* y, double* B,
+                            double* L);
+
+}  // namespace zazozo
