@@ -61,12 +61,12 @@ struct LayerWriter::Impl {
   std::unique_ptr<OGRFeature> feature;
   OGRSpatialReference srs;
   bool transaction = false;
-  bool overlapFields = false;
+  LayerFields fields = LayerFields::kSheets;
   bool dxf = false;
   bool committed = false;
   // Field indices, looked up once.
   int godlo = -1, uklad = -1, strefa = -1, skala = -1, xmin = -1, ymin = -1, xmax = -1, ymax = -1,
-      zrodlo = -1, udzial = -1;
+      zrodlo = -1, udzial = -1, rola = -1;
 
   ~Impl() {
     if (committed || directory.empty()) return;
@@ -89,13 +89,13 @@ struct LayerWriter::Impl {
 };
 
 LayerWriter::LayerWriter(const std::string& path, const std::string& driverName,
-                         const std::string& layerName, const CoordRef& system, bool overlapFields)
+                         const std::string& layerName, const CoordRef& system, LayerFields fields)
     : impl_(std::make_unique<Impl>()) {
   internal::EnsureGdal();
   Impl& w = *impl_;
   w.target = fs::absolute(path);
   w.driverName = driverName.empty() ? DriverForPath(path) : driverName;
-  w.overlapFields = overlapFields;
+  w.fields = fields;
   if (w.driverName.empty()) {
     throw Error(
         "nieznany format pliku \"" + path +
@@ -154,10 +154,9 @@ LayerWriter::LayerWriter(const std::string& path, const std::string& driverName,
     for (const char* name : {"xmin", "ymin", "xmax", "ymax"}) {
       w.CreateField(name, OFTReal, 12, 2);
     }
-    if (overlapFields) {
-      w.CreateField("zrodlo", OFTString, kDesignationWidth);
-      w.CreateField("udzial", OFTReal, 12, 9);
-    }
+    if (fields != LayerFields::kSheets) w.CreateField("zrodlo", OFTString, kDesignationWidth);
+    if (fields == LayerFields::kOverlap) w.CreateField("udzial", OFTReal, 12, 9);
+    if (fields == LayerFields::kFamily) w.CreateField("rola", OFTString, 16);
   }
   OGRFeatureDefn* definition = w.layer->GetLayerDefn();
   for (auto [name, index] : {std::pair{"godlo", &w.godlo},
@@ -169,7 +168,8 @@ LayerWriter::LayerWriter(const std::string& path, const std::string& driverName,
                              {"xmax", &w.xmax},
                              {"ymax", &w.ymax},
                              {"zrodlo", &w.zrodlo},
-                             {"udzial", &w.udzial}}) {
+                             {"udzial", &w.udzial},
+                             {"rola", &w.rola}}) {
     *index = definition->GetFieldIndex(name);
   }
   w.transaction = w.dataset->StartTransaction() == OGRERR_NONE;
@@ -218,8 +218,9 @@ void LayerWriter::Add(const LayerFeature& f) {
     feature.SetField(w.ymax, sheet.ymax);
   }
   feature.SetField(w.skala, sheet.scale);
-  if (w.overlapFields) {
-    feature.SetField(w.zrodlo, f.source ? f.source->c_str() : "");
+  if (w.zrodlo >= 0) feature.SetField(w.zrodlo, f.source ? f.source->c_str() : "");
+  if (w.rola >= 0) feature.SetField(w.rola, f.role ? f.role->c_str() : "");
+  if (w.udzial >= 0) {
     if (f.share >= 0) {
       feature.SetField(w.udzial, f.share);
     } else {

@@ -193,21 +193,28 @@ std::string DriverForPath(const std::string& path);
 // KML carries WGS84 only; every other format the system asked for.
 CoordRef LayerSystemFor(const std::string& driver, const CoordRef& wanted);
 
+// Which fields a layer has besides those of every sheet: overlap adds the
+// source designation and the share, family the sheet asked about and the role
+// ("arkusz", "rodzic", "dziecko", "sąsiad N" ... "sąsiad NW").
+enum class LayerFields { kSheets, kOverlap, kFamily };
+
 struct LayerFeature {
   const Sheet* sheet = nullptr;
   const std::vector<Point>* outline = nullptr;  // closed ring in the layer's system
-  const std::string* source = nullptr;          // overlap: the source designation
+  const std::string* source = nullptr;          // overlap, family: the source designation
   double share = -1;                            // overlap: the share; < 0 for none
+  const std::string* role = nullptr;            // family: the role
 };
 
 // Writes one polygon layer to a new file under a temporary name and renames
 // it when complete (every file of a multi-file format). One transaction,
 // a spatial index where the format has one. Fields godlo, uklad, strefa,
-// skala, xmin, ymin, xmax, ymax and, with overlap fields, zrodlo and udzial.
+// skala, xmin, ymin, xmax, ymax; overlap adds zrodlo and udzial, family
+// zrodlo and rola.
 class LayerWriter {
  public:
   LayerWriter(const std::string& path, const std::string& driver, const std::string& layerName,
-              const CoordRef& system, bool overlapFields);
+              const CoordRef& system, LayerFields fields = LayerFields::kSheets);
   ~LayerWriter();  // without Commit: removes everything it wrote
   LayerWriter(const LayerWriter&) = delete;
   LayerWriter& operator=(const LayerWriter&) = delete;

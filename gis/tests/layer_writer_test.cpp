@@ -40,7 +40,8 @@ class Writing : public testing::Test {
     const std::string path = (directory_ / name).string();
     const std::string chosen = driver.empty() ? DriverForPath(path) : driver;
     const CoordRef layerSystem = LayerSystemFor(chosen, system);
-    LayerWriter writer(path, chosen, "arkusze", layerSystem, overlap);
+    LayerWriter writer(path, chosen, "arkusze", layerSystem,
+                       overlap ? LayerFields::kOverlap : LayerFields::kSheets);
     const std::string source = "343.441";
     for (const Sheet& s : sheets_) {
       const std::vector<Point> outline = Outline(s, layerSystem);
@@ -170,14 +171,14 @@ TEST_F(Writing, TheRealOgrinfoReadsTheGeoPackage) {
 
 TEST_F(Writing, FailuresLeaveNothingBehind) {
   const CoordRef zone7 = *ParseCoordRef("2000:7");
-  EXPECT_THROW(LayerWriter((directory_ / "brak" / "a.gpkg").string(), "", "a", zone7, false),
+  EXPECT_THROW(LayerWriter((directory_ / "brak" / "a.gpkg").string(), "", "a", zone7),
                Error);
-  EXPECT_THROW(LayerWriter((directory_ / "a.xyz").string(), "", "a", zone7, false), Error);
-  EXPECT_THROW(LayerWriter((directory_ / "a.gpkg").string(), "NieMaTakiego", "a", zone7, false),
+  EXPECT_THROW(LayerWriter((directory_ / "a.xyz").string(), "", "a", zone7), Error);
+  EXPECT_THROW(LayerWriter((directory_ / "a.gpkg").string(), "NieMaTakiego", "a", zone7),
                Error);
   {
     // Abandoned half-way (as when a later designation fails): nothing stays.
-    LayerWriter writer((directory_ / "polowa.shp").string(), "", "a", zone7, false);
+    LayerWriter writer((directory_ / "polowa.shp").string(), "", "a", zone7);
     const std::vector<Point> outline = Outline(sheets_[0], zone7);
     writer.Add({&sheets_[0], &outline});
   }
@@ -185,7 +186,7 @@ TEST_F(Writing, FailuresLeaveNothingBehind) {
   // A file already there stays as it was until the new one is complete.
   WriteFour("stary.gpkg", "", zone7);
   const auto before = fs::file_size(directory_ / "stary.gpkg");
-  { LayerWriter writer((directory_ / "stary.gpkg").string(), "", "a", zone7, false); }
+  { LayerWriter writer((directory_ / "stary.gpkg").string(), "", "a", zone7); }
   EXPECT_EQ(fs::file_size(directory_ / "stary.gpkg"), before);
   EXPECT_EQ(Files(), (std::vector<std::string>{"stary.gpkg"}));
 }

@@ -27,7 +27,7 @@ void WriteIndex(benchmark::State& state, const gis::IndexRequest& request, doubl
   for (auto _ : state) {
     // Every layer in the system of its sheets' zone: one file per zone would
     // be the GIS habit; here the sheets of one run share the first zone's CRS.
-    gis::LayerWriter writer(path.string(), "GPKG", "arkusze", *gis::ParseCoordRef("2000:7"), false);
+    gis::LayerWriter writer(path.string(), "GPKG", "arkusze", *gis::ParseCoordRef("2000:7"));
     std::vector<gis::Point> outline;
     gis::SheetIndex(request, area, [&](const gis::Sheet& sheet) {
       outline = gis::Outline(sheet, gis::OwnSystem(sheet));
