@@ -67,9 +67,6 @@ gis::CoordRef ParseLayerSystem(const std::string& text) {
 gis::Scheme ParseSchemeName(const std::string& text) {
   const auto scheme = gis::ParseScheme(text);
   if (!scheme) throw UsageError("nieznany układ arkuszy \"" + text + "\" (1965, 2000 albo 1992)");
-  if (!gis::SchemeAvailable(*scheme)) {
-    throw UsageError("układ arkuszy " + text + " nie jest dostępny w tej wersji");
-  }
   return *scheme;
 }
 

@@ -1,5 +1,6 @@
 #include "gis/scheme_grid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -56,6 +57,23 @@ std::int32_t ScaleOfHeight(Scheme scheme, double height) {
 }
 
 std::int32_t ParentScale(Scheme scheme, std::int32_t scale) {
+  if (scheme == Scheme::k1992) {
+    switch (scale) {
+      case 500000:
+      case 100000:
+        return 1000000;
+      case 50000:
+        return 100000;
+      case 25000:
+        return 50000;
+      case 10000:
+        return 25000;
+      case 5000:
+        return 10000;
+      default:
+        return 0;
+    }
+  }
   switch (scale) {
     case 50000:
       return scheme == Scheme::k1965 ? 100000 : 0;
@@ -112,6 +130,71 @@ Sheet MakeSheet(Scheme scheme, std::int32_t zone, std::int32_t scale, double Xmi
   }
   if (same) sheet.designation = std::move(name);
   return sheet;
+}
+
+Sheet From1992(const uklad65::Sheet1992& s) {
+  Sheet sheet;
+  sheet.scheme = Scheme::k1992;
+  sheet.designation = s.designation;
+  sheet.zone = 0;
+  sheet.scale = s.scale;
+  sheet.xmin = s.south;
+  sheet.ymin = s.west;
+  sheet.xmax = s.north;
+  sheet.ymax = s.east;
+  return sheet;
+}
+
+uklad65::Sheet1992 To1992(const Sheet& sheet) {
+  return uklad65::DecodeSheet1992(sheet.designation).sheet;
+}
+
+std::vector<Sheet> Within(const Sheet& sheet, std::int32_t scale) {
+  std::vector<Sheet> sheets;
+  if (sheet.scheme == Scheme::k1992) {
+    for (const auto& s : uklad65::SheetsWithin1992(To1992(sheet), scale)) {
+      sheets.push_back(From1992(s));
+    }
+    return sheets;
+  }
+  ForEachChild(sheet, scale, [&](const Sheet& s) { sheets.push_back(s); });
+  return sheets;
+}
+
+std::vector<Sheet> TopSheets(Scheme scheme, std::int32_t zone, double aMin, double bMin,
+                             double aMax, double bMax) {
+  std::vector<Sheet> sheets;
+  if (scheme == Scheme::k1992) {
+    // 4 x 6 degree sheets from the equator and from 180 W, bands A to V (to 88 N).
+    constexpr double kBand = 4, kColumn = 6, kNorthmost = 88;
+    const double firstBand = std::max(0.0, std::floor(aMin / kBand));
+    const double lastBand = std::min(kNorthmost / kBand - 1, std::floor(aMax / kBand));
+    const double firstColumn = std::max(0.0, std::floor((bMin + 180) / kColumn));
+    const double lastColumn = std::min(59.0, std::floor((bMax + 180) / kColumn));
+    for (double band = lastBand; band >= firstBand; --band) {
+      for (double column = firstColumn; column <= lastColumn; ++column) {
+        const auto s = uklad65::SheetFromGeodetic1992(1000000, (band + 0.5) * kBand,
+                                                      (column + 0.5) * kColumn - 180);
+        if (s) sheets.push_back(From1992(*s));
+      }
+    }
+    return sheets;
+  }
+  const TopGrid top = TopGridOf(scheme, zone);
+  auto index = [](double value, double origin, double size) {
+    return std::floor((value - origin) / size);
+  };
+  const double firstRow = std::max(0.0, index(aMin, top.south, top.dX));
+  const double lastRow = std::min(top.rows - 1.0, index(aMax, top.south, top.dX));
+  const double firstColumn = std::max(0.0, index(bMin, top.west, top.dY));
+  const double lastColumn = std::min(top.columns - 1.0, index(bMax, top.west, top.dY));
+  for (double r = lastRow; r >= firstRow; --r) {
+    for (double c = firstColumn; c <= lastColumn; ++c) {
+      sheets.push_back(
+          MakeSheet(scheme, zone, top.scale, top.south + r * top.dX, top.west + c * top.dY));
+    }
+  }
+  return sheets;
 }
 
 std::optional<Sheet> SheetAt(Scheme scheme, std::int32_t zone, std::int32_t scale, double X,

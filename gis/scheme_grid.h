@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gis/sheet_gis.h"
+#include "sheets/sheet1992.h"
 
 namespace gis::grid {
 
@@ -34,6 +35,19 @@ std::optional<Sheet> SheetAt(Scheme scheme, std::int32_t zone, std::int32_t scal
 // The sheets of `childScale` that divide `sheet`, row by row from the north-west.
 void ForEachChild(const Sheet& sheet, std::int32_t childScale,
                   const std::function<void(const Sheet&)>& visit);
+
+// Every sheet of `scale` (the sheet's own or finer) within the sheet, row by
+// row from the north-west; any scheme.
+std::vector<Sheet> Within(const Sheet& sheet, std::int32_t scale);
+// The top-level sheets of a scheme's zone (1965, 2000) or of the 1992 scheme
+// whose bounds meet the envelope (a: northing or latitude, b: easting or
+// longitude), row by row from the north-west.
+std::vector<Sheet> TopSheets(Scheme scheme, std::int32_t zone, double aMin, double bMin,
+                             double aMax, double bMax);
+
+// The layer's view of a 1992 sheet, and back.
+Sheet From1992(const uklad65::Sheet1992& sheet);
+uklad65::Sheet1992 To1992(const Sheet& sheet);
 
 // The top-level grid of a zone: south-west corner, cell size, rows and columns.
 struct TopGrid {

@@ -93,7 +93,6 @@ std::optional<Scheme> ParseScheme(std::string_view name);
 std::optional<Scheme> RecogniseScheme(std::string_view designation);
 // The scale denominators of the scheme, coarsest first.
 std::vector<std::int32_t> SchemeScales(Scheme scheme);
-bool SchemeAvailable(Scheme scheme);
 
 struct Sheet {
   Scheme scheme = Scheme::k2000;

@@ -49,28 +49,20 @@ class Walker {
         sink_(sink) {}
 
   void Run() {
-    const grid::TopGrid top = grid::TopGridOf(scheme_, zone_);
     OGREnvelope envelope;
     area_.getEnvelope(&envelope);
-    auto index = [](double value, double origin, double size) {
-      return std::floor((value - origin) / size);
-    };
-    const double firstRow = std::max(0.0, index(envelope.MinY, top.south, top.dX));
-    const double lastRow = std::min(top.rows - 1.0, index(envelope.MaxY, top.south, top.dX));
-    const double firstColumn = std::max(0.0, index(envelope.MinX, top.west, top.dY));
-    const double lastColumn = std::min(top.columns - 1.0, index(envelope.MaxX, top.west, top.dY));
-    for (double r = lastRow; r >= firstRow; --r) {
-      for (double c = firstColumn; c <= lastColumn; ++c) {
-        Visit(0, top.south + r * top.dX, top.west + c * top.dY);
-      }
+    for (const Sheet& top : grid::TopSheets(scheme_, zone_, envelope.MinY, envelope.MinX,
+                                            envelope.MaxY, envelope.MaxX)) {
+      Visit(0, top);
     }
   }
 
  private:
   enum class Relation { kOutside, kPartial, kInside };
 
-  Relation Relate(double Xmin, double Ymin, double Xmax, double Ymax) const {
-    const auto rectangle = internal::RectanglePolygon(Xmin, Ymin, Xmax, Ymax);
+  Relation Relate(const Sheet& sheet) const {
+    const auto rectangle =
+        internal::RectanglePolygon(sheet.xmin, sheet.ymin, sheet.xmax, sheet.ymax);
     OGRGeometryH handle = OGRGeometry::ToHandle(rectangle.get());
     if (OGRPreparedGeometryContains(prepared_.get(), handle)) return Relation::kInside;
     if (!OGRPreparedGeometryIntersects(prepared_.get(), handle)) return Relation::kOutside;
@@ -79,38 +71,21 @@ class Walker {
     return Relation::kPartial;
   }
 
-  void Emit(std::size_t level, double Xmin, double Ymin) const {
-    const Sheet sheet = grid::MakeSheet(scheme_, zone_, path_[level], Xmin, Ymin);
+  void Emit(const Sheet& sheet) const {
     if (!sheet.designation.empty()) sink_(sheet);
   }
 
-  void Visit(std::size_t level, double Xmin, double Ymin) const {
-    double dX = 0, dY = 0;
-    grid::SheetSize(scheme_, path_[level], dX, dY);
-    const double Xmax = Xmin + dX;
-    const Relation relation = Relate(Xmin, Ymin, Xmax, Ymin + dY);
+  void Visit(std::size_t level, const Sheet& sheet) const {
+    const Relation relation = Relate(sheet);
     if (relation == Relation::kOutside) return;
     const std::size_t last = path_.size() - 1;
     if (level == last) {
-      Emit(level, Xmin, Ymin);
-      return;
-    }
-    // Inside: every sheet of the wanted scale within it; partly: the next level.
-    const std::size_t next = relation == Relation::kInside ? last : level + 1;
-    double cX = 0, cY = 0;
-    grid::SheetSize(scheme_, path_[next], cX, cY);
-    const auto rows = static_cast<std::int32_t>(std::lround(dX / cX));
-    const auto columns = static_cast<std::int32_t>(std::lround(dY / cY));
-    for (std::int32_t r = 0; r < rows; ++r) {
-      for (std::int32_t c = 0; c < columns; ++c) {
-        const double childX = Xmax - (r + 1) * cX;
-        const double childY = Ymin + c * cY;
-        if (relation == Relation::kInside) {
-          Emit(next, childX, childY);
-        } else {
-          Visit(next, childX, childY);
-        }
-      }
+      Emit(sheet);
+    } else if (relation == Relation::kInside) {
+      // Every sheet of the wanted scale within it, untested.
+      for (const Sheet& s : grid::Within(sheet, path_[last])) Emit(s);
+    } else {
+      for (const Sheet& s : grid::Within(sheet, path_[level + 1])) Visit(level + 1, s);
     }
   }
 
@@ -155,11 +130,8 @@ Point CentreOf(const OGRGeometry& geometry) {
 }
 
 void CheckRequest(const IndexRequest& request) {
-  if (!SchemeAvailable(request.scheme)) {
-    throw Error("układ arkuszy " + SchemeName(request.scheme) + " nie jest dostępny");
-  }
-  double dX = 0, dY = 0;
-  if (!grid::SheetSize(request.scheme, request.scale, dX, dY)) {
+  const auto scales = SchemeScales(request.scheme);
+  if (std::find(scales.begin(), scales.end(), request.scale) == scales.end()) {
     std::string scales;
     for (const std::int32_t s : SchemeScales(request.scheme)) {
       scales += (scales.empty() ? "" : ", ") + std::to_string(s);
@@ -195,6 +167,12 @@ void SheetIndex(const IndexRequest& request, const Area& area,
     if (zone == 0) throw Error("obszar nie leży w żadnej strefie układu 1965; podaj strefę");
     const auto inZone = AreaIn(area, CoordRef{zazozo::cs1965, zone}, request.options);
     Walker(*inZone, request.scheme, zone, request.scale, sink).Run();
+    return;
+  }
+  if (request.scheme == Scheme::k1992) {
+    // Sheets of latitude and longitude: walked in WGS84 degrees.
+    const auto geodetic = AreaIn(area, CoordRef{zazozo::csWgs84Geodetic}, request.options);
+    Walker(*geodetic, request.scheme, 0, request.scale, sink).Run();
     return;
   }
   // The 2000 scheme: each zone over the part of the area in its strip.

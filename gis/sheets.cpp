@@ -75,10 +75,6 @@ std::vector<std::int32_t> SchemeScales(Scheme scheme) {
   return {};
 }
 
-bool SchemeAvailable(Scheme scheme) {
-  return scheme != Scheme::k1992;
-}
-
 DecodeResult DecodeSheet(Scheme scheme, const std::string& text) {
   DecodeResult result;
   const std::string designation = Trim(text);
@@ -86,14 +82,17 @@ DecodeResult DecodeSheet(Scheme scheme, const std::string& text) {
     result.reason = "puste godło";
     return result;
   }
-  if (!SchemeAvailable(scheme)) {
-    result.reason = "układ arkuszy " + SchemeName(scheme) + " nie jest dostępny";
-    return result;
-  }
   const auto recognised = RecogniseScheme(designation);
   if (recognised && *recognised != scheme) {
     result.reason = "godło \"" + designation + "\" należy do układu " + SchemeName(*recognised) +
                     ", nie " + SchemeName(scheme);
+    return result;
+  }
+  if (scheme == Scheme::k1992) {
+    const uklad65::Sheet1992Decoding decoded = uklad65::DecodeSheet1992(designation);
+    result.ok = decoded.ok;
+    result.reason = decoded.reason;
+    if (decoded.ok) result.sheet = grid::From1992(decoded.sheet);
     return result;
   }
   double Xmin = 0, Ymin = 0, Xmax = 0, Ymax = 0;
@@ -161,6 +160,15 @@ std::vector<Point> Outline(const Sheet& sheet, const CoordRef& to,
 
 Family FamilyOf(const Sheet& sheet) {
   Family family;
+  if (sheet.scheme == Scheme::k1992) {
+    const uklad65::Sheet1992 own = grid::To1992(sheet);
+    if (const auto parent = uklad65::Parent1992(own)) family.parent = grid::From1992(*parent);
+    for (const auto& s : uklad65::Children1992(own)) family.children.push_back(grid::From1992(s));
+    for (const auto& s : uklad65::Neighbours1992(own)) {
+      family.neighbours.push_back(grid::From1992(s));
+    }
+    return family;
+  }
   if (const std::int32_t parentScale = grid::ParentScale(sheet.scheme, sheet.scale)) {
     family.parent = grid::SheetAt(sheet.scheme, sheet.zone, parentScale,
                                   (sheet.xmin + sheet.xmax) / 2, (sheet.ymin + sheet.ymax) / 2);

@@ -171,11 +171,9 @@ TEST_F(Writing, TheRealOgrinfoReadsTheGeoPackage) {
 
 TEST_F(Writing, FailuresLeaveNothingBehind) {
   const CoordRef zone7 = *ParseCoordRef("2000:7");
-  EXPECT_THROW(LayerWriter((directory_ / "brak" / "a.gpkg").string(), "", "a", zone7),
-               Error);
+  EXPECT_THROW(LayerWriter((directory_ / "brak" / "a.gpkg").string(), "", "a", zone7), Error);
   EXPECT_THROW(LayerWriter((directory_ / "a.xyz").string(), "", "a", zone7), Error);
-  EXPECT_THROW(LayerWriter((directory_ / "a.gpkg").string(), "NieMaTakiego", "a", zone7),
-               Error);
+  EXPECT_THROW(LayerWriter((directory_ / "a.gpkg").string(), "NieMaTakiego", "a", zone7), Error);
   {
     // Abandoned half-way (as when a later designation fails): nothing stays.
     LayerWriter writer((directory_ / "polowa.shp").string(), "", "a", zone7);

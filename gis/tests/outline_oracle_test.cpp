@@ -83,6 +83,17 @@ const OracleCase kCases[] = {
      "+proj=pipeline +step +inv " + kSterea1965Zone3 + kHelmertKrasovskyToWgs84 + "+step " +
          Tmerc2000(18),
      false, false},
+    // A 1992 sheet's own system is GRS80 latitude and longitude (the pipeline
+    // takes degrees); its edges are parallels and meridians.
+    {"1992 1:100 000 to the 1992 plane", Scheme::k1992, "N-34-130", "1992",
+     "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad +step " + kTmerc1992, false,
+     true},
+    {"1992 1:1 000 000 to the 1992 plane", Scheme::k1992, "M-34", "1992",
+     "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad +step " + kTmerc1992, false,
+     true},
+    {"1992 1:25 000 to 2000 zone 7", Scheme::k1992, "M-34-87-C-b", "2000:7",
+     "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad +step " + Tmerc2000(21), false,
+     true},
     {"1965 zone 1 1:50 000 unrefined to 2000 zone 7", Scheme::k1965, "156.1", "2000:7",
      "+proj=pipeline +step +inv " + kSterea1965Zone1 + kHelmertKrasovskyToWgs84 + "+step " +
          Tmerc2000(21),

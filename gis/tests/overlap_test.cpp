@@ -56,6 +56,9 @@ TEST(Overlap, SharesOfEverySchemePairAddUpToOne) {
       {Scheme::k2000, "6.218.22.12.4", Scheme::k1965, 1000, true},
       // 22.5 E, the edge of zones 7 and 8, runs through this 1:50 000 sheet of zone 1.
       {Scheme::k1965, "156.1", Scheme::k2000, 10000, true},
+      {Scheme::k2000, "7.209.22", Scheme::k1992, 10000, true},
+      {Scheme::k1992, "N-34-130-D-d", Scheme::k2000, 5000, true},
+      {Scheme::k1992, "M-34-87-C", Scheme::k1965, 10000, true},
   };
   for (const Case& c : cases) {
     IndexRequest request = Request(c.to, c.scale);

@@ -145,6 +145,23 @@ TEST(SheetIndex, BoxAcrossTheZoneEdgeTakesSheetsOfBothZonesEachInItsStrip) {
   }
 }
 
+TEST(SheetIndex, The1992SchemeAcrossOneMillionEdges) {
+  const CoordRef wgs84{zazozo::csWgs84Geodetic};
+  // The corner of M-33, M-34, N-33 and N-34 (52 N, 18 E): the four 1:100 000
+  // sheets at it, counted from the 12 x 12 numbering (row by row from the north-west).
+  EXPECT_EQ(SortedNames(SheetIndex(Request(Scheme::k1992, 100000),
+                                   BoxArea(wgs84, 51.99, 17.99, 52.01, 18.01))),
+            (std::vector<std::string>{"M-33-12", "M-34-1", "N-33-144", "N-34-133"}));
+  // M-34 exactly (48-52 N, 18-24 E): itself at 1:1 000 000, not its neighbours,
+  // and its four quarters at 1:500 000.
+  const Area m34 = BoxArea(wgs84, 48, 18, 52, 24);
+  EXPECT_EQ(SortedNames(SheetIndex(Request(Scheme::k1992, 1000000), m34)),
+            (std::vector<std::string>{"M-34"}));
+  EXPECT_EQ(SortedNames(SheetIndex(Request(Scheme::k1992, 500000), m34)),
+            (std::vector<std::string>{"M-34-A", "M-34-B", "M-34-C", "M-34-D"}));
+  EXPECT_EQ(SheetIndex(Request(Scheme::k1992, 100000), m34).size(), 144u);
+}
+
 TEST(SheetIndex, BadRequests) {
   const Area box = BoxArea(kZone7, 5965000, 7508000, 5975000, 7524000);
   EXPECT_THROW(SheetIndex(Request(Scheme::k2000, 25000), box), Error);  // no such 2000 scale

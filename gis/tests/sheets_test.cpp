@@ -127,6 +127,18 @@ TEST(Family, ParentChildrenNeighboursByHand) {
                                       "343.443.052", "343.443.051", "343.441.253", "343.441.251"}));
 }
 
+TEST(Family, The1992SchemeBringsItsOwn) {
+  const Family f = FamilyOf(SheetOrThrow(Scheme::k1992, "m-34-087"));
+  ASSERT_TRUE(f.parent.has_value());
+  EXPECT_EQ(f.parent->designation, "M-34");
+  EXPECT_EQ(Names(f.children),
+            (std::vector<std::string>{"M-34-87-A", "M-34-87-B", "M-34-87-C", "M-34-87-D"}));
+  // 87 is row 7, column 2 of the 12 x 12 numbering: all eight around it inside M-34.
+  EXPECT_EQ(Names(f.neighbours),
+            (std::vector<std::string>{"M-34-75", "M-34-76", "M-34-88", "M-34-100", "M-34-99",
+                                      "M-34-98", "M-34-86", "M-34-74"}));
+}
+
 TEST(Family, GridCornerHasOnlyTheNeighboursInsideTheGrid) {
   // Row 0, column 0 of zone 3: nothing north or west of it.
   const Family f = FamilyOf(SheetOrThrow(Scheme::k1965, "300"));
