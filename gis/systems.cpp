@@ -260,6 +260,9 @@ std::vector<Point> DensifyEdge(const CoordRef& from, const CoordRef& to, Point p
   // order; so the largest second difference over the samples, over 8, is the
   // deviation of the segments, and we require twice that to stay within the
   // tolerance, refining the step from the measured bending until it does.
+  // The bending is measured at a step of at most kFirstSampleStep (and at the
+  // step itself where that is finer); the edge is then cut into the fewest
+  // equal segments that the bound allows.
   const double sourceLength = Distance(MetricAt(from, s), s, e);
   int n = std::max(2, static_cast<int>(std::ceil(sourceLength / kFirstSampleStep)));
   std::vector<Point> samples;
@@ -277,7 +280,21 @@ std::vector<Point> DensifyEdge(const CoordRef& from, const CoordRef& to, Point p
       largest = std::max(largest, std::hypot(second.a * metric.a, second.b * metric.b));
     }
     const double deviation = 2 * largest / 8;
-    if (deviation <= kOutlineTolerance || n >= kMostSegments) break;
+    if (deviation <= kOutlineTolerance || n >= kMostSegments) {
+      // The bending is known now; the deviation grows with the square of the
+      // step, so the fewest segments that keep within the tolerance are these.
+      const int fewest =
+          std::max(1, static_cast<int>(std::ceil(n * std::sqrt(deviation / kOutlineTolerance))));
+      if (fewest < n) {
+        n = fewest;
+        samples.resize(n + 1);
+        for (int i = 0; i <= n; ++i) {
+          const double t = static_cast<double>(i) / n;
+          samples[i] = map({s.a + (e.a - s.a) * t, s.b + (e.b - s.b) * t});
+        }
+      }
+      break;
+    }
     n = std::min(kMostSegments,
                  static_cast<int>(std::ceil(n * std::sqrt(deviation / kOutlineTolerance) * 1.1)));
   }

@@ -157,6 +157,8 @@ TEST_P(OutlineOracle, TrueEdgeWithinOneCentimetreOfTheOutline) {
     }
   }
   EXPECT_LE(worst, kOutlineTolerance) << c.name << ", " << outline.size() << " vertices";
+  RecordProperty("largest_distance_um", static_cast<int>(worst * 1e6));
+  RecordProperty("vertices", static_cast<int>(outline.size()));
   // The bound is met by densifying, not by luck: a long edge needs vertices.
   EXPECT_GT(outline.size(), 5u) << c.name;
 }
