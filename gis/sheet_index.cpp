@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <ogr_api.h>
@@ -101,13 +102,17 @@ CoordRef Zone2000(std::int32_t zone) {
   return CoordRef{zazozo::cs2000, 0, 3.0 * zone};
 }
 
-// The strip of a zone between two latitudes, widened by the margin. Its
-// corners depend on the latitudes alone, so strips of neighbouring zones
-// made for the same latitudes share their meridian vertex for vertex.
-Area Strip2000(std::int32_t zone, double south, double north) {
+// The strip of a zone over an area's WGS84 envelope, widened by the margin
+// and cut to the zone's meridians. Its corners on a zone's edge depend on the
+// envelope alone, so strips of neighbouring zones made for the same envelope
+// share that meridian vertex for vertex. Empty where the zone misses the envelope.
+std::optional<Area> Strip2000(std::int32_t zone, const OGREnvelope& envelope) {
   const double meridian = 3.0 * zone;
-  return BoxArea(CoordRef{zazozo::csWgs84Geodetic}, south - kStripMargin,
-                 meridian - kStripHalfWidth, north + kStripMargin, meridian + kStripHalfWidth);
+  const double west = std::max(meridian - kStripHalfWidth, envelope.MinX - kStripMargin);
+  const double east = std::min(meridian + kStripHalfWidth, envelope.MaxX + kStripMargin);
+  if (!(west < east)) return std::nullopt;
+  return BoxArea(CoordRef{zazozo::csWgs84Geodetic}, envelope.MinY - kStripMargin, west,
+                 envelope.MaxY + kStripMargin, east);
 }
 
 // The latitudes an area spans, as WGS84 bounds.
@@ -185,8 +190,9 @@ void SheetIndex(const IndexRequest& request, const Area& area,
     }
     const CoordRef plane = Zone2000(zone);
     const auto inZone = AreaIn(area, plane, request.options);
-    const auto strip =
-        AreaIn(Strip2000(zone, envelope.MinY, envelope.MaxY), plane, request.options);
+    const auto stripArea = Strip2000(zone, envelope);
+    if (!stripArea) continue;
+    const auto strip = AreaIn(*stripArea, plane, request.options);
     const auto part = ClipToStrip(*inZone, *strip);
     if (!part || part->IsEmpty()) continue;
     Walker(*part, request.scheme, zone, request.scale, sink).Run();
@@ -230,8 +236,9 @@ std::vector<OverlapItem> Overlap(const Sheet& source, const IndexRequest& reques
     if (target.scheme == Scheme::k2000) {
       auto& strip = strips[target.zone];
       if (!strip) {
-        strip =
-            AreaIn(Strip2000(target.zone, envelope.MinY, envelope.MaxY), measure, request.options);
+        const auto stripArea = Strip2000(target.zone, envelope);
+        if (!stripArea) return;
+        strip = AreaIn(*stripArea, measure, request.options);
       }
       if (!strip->Contains(piece.get())) piece.reset(piece->Intersection(strip.get()));
       if (!piece || piece->IsEmpty()) return;

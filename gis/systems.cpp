@@ -208,8 +208,11 @@ bool TransformPoint(const CoordRef& from, const CoordRef& to, Point in, Point& o
   double h = 0;
   TransformCoordinates(from.system, to.system, from.zone, in.a, in.b, 0, meridian1942, to.meridian,
                        to.zone, true, out.a, out.b, h);
-  // A step that cannot compute leaves the router's copies of the input.
-  if (!Finite(out) || (out.a == in.a && out.b == in.b)) return false;
+  // A step that cannot compute leaves the router's copies of the input (a
+  // geodetic input copied after its conversion to radians).
+  const Point copy =
+      IsGeodetic(from) ? Point{PackedDmsToRadians(true, in.a), PackedDmsToRadians(true, in.b)} : in;
+  if (!Finite(out) || (out.a == copy.a && out.b == copy.b)) return false;
   return true;
 }
 

@@ -20,6 +20,8 @@ namespace {
 // Points of the true edge per polygon segment, so that no bulge between
 // vertices goes unseen.
 constexpr int kSamplesPerSegment = 16;
+// How far the nearest segment is looked for around the last one (segments).
+constexpr std::size_t kBehind = 4, kAhead = 64;
 constexpr double kDegreesPerRadian = 57.295779513082320876798;
 // Ground metres per degree of latitude, for distances between geodetic points
 // (the meridian radius varies by less than 0.2 % across Poland, 0.02 mm here).
@@ -138,6 +140,7 @@ TEST_P(OutlineOracle, TrueEdgeWithinOneCentimetreOfTheOutline) {
                                 {sheet.xmin, sheet.ymin}};
   const int samples = kSamplesPerSegment * static_cast<int>(outline.size());
   double worst = 0;
+  std::size_t hint = 0, best = 0;
   for (int edge = 0; edge < 4; ++edge) {
     for (int i = 0; i <= samples; ++i) {
       const double t = static_cast<double>(i) / samples;
@@ -146,13 +149,23 @@ TEST_P(OutlineOracle, TrueEdgeWithinOneCentimetreOfTheOutline) {
       const PJ_COORD q = proj.Forward(Y, X);
       double px = 0, py = 0;
       metric(q.xy.y, q.xy.x, px, py);
+      // The samples run along the outline in order: look for the nearest
+      // segment just behind and ahead of the last one found.
       double nearest = INFINITY;
-      for (std::size_t k = 0; k + 1 < outline.size(); ++k) {
+      // The ring is closed: the segment after the last is the first.
+      const std::size_t segments = outline.size() - 1;
+      for (std::size_t step = 0; step <= kBehind + kAhead; ++step) {
+        const std::size_t k = (hint + segments - kBehind + step) % segments;
         double ux = 0, uy = 0, vx = 0, vy = 0;
         metric(outline[k].a, outline[k].b, ux, uy);
         metric(outline[k + 1].a, outline[k + 1].b, vx, vy);
-        nearest = std::min(nearest, SegmentDistance(px, py, ux, uy, vx, vy));
+        const double d = SegmentDistance(px, py, ux, uy, vx, vy);
+        if (d < nearest) {
+          nearest = d;
+          best = k;
+        }
       }
+      hint = best;
       worst = std::max(worst, nearest);
     }
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gis/sheet_gis.h"
+#include "platform/message_box.h"
 
 namespace gis {
 namespace {
@@ -100,6 +101,21 @@ TEST(Outline, SharedEdgeHasTheSameVerticesFromBothSheets) {
     EXPECT_EQ(a[i].a, b[a.size() - i].a);
     EXPECT_EQ(a[i].b, b[a.size() - i].b);
   }
+}
+
+// Regression: a geodetic point the router could not take into the 1992 plane
+// came back as its own copy in radians and passed for a result.
+TEST(TransformPoint, FailureOfTheRouterIsAFailure) {
+  std::vector<std::string> messages;
+  const auto previous =
+      platform::SetMessageSink([&](const std::string& text) { messages.push_back(text); });
+  Point out{};
+  EXPECT_FALSE(TransformPoint(*ParseCoordRef("wgs84"), *ParseCoordRef("1992"), {52, 26}, out));
+  EXPECT_TRUE(TransformPoint(*ParseCoordRef("wgs84"), *ParseCoordRef("1992"), {52, 24}, out));
+  // A 1992 sheet east of 25 E (25.5-26 E) has no outline in the 1992 plane.
+  EXPECT_THROW(Outline(SheetOrThrow(Scheme::k1992, "N-35-4"), *ParseCoordRef("1992")), Error);
+  platform::SetMessageSink(previous);
+  EXPECT_FALSE(messages.empty());
 }
 
 TEST(Family, ParentChildrenNeighboursByHand) {
