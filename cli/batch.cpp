@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -28,27 +29,32 @@ namespace cli {
 // ---------------------------------------------------------------- options
 
 void AddIoOptions(CLI::App& command, IoOptions& options, const std::string& items_help) {
-  command.add_option("items", options.items, items_help)->group("Dane");
+  command.add_option("items", options.items, items_help)->option_text("DANE ...")->group("Dane");
   command
       .add_option("-i,--input", options.input_path,
                   "Plik wejściowy (domyślnie standardowe wejście)")
+      ->option_text("PLIK")
       ->group("Wejście i wyjście");
   command
       .add_option("-o,--output", options.output_path,
                   "Plik wyjściowy (domyślnie standardowe wyjście)")
+      ->option_text("PLIK")
       ->group("Wejście i wyjście");
   command
       .add_option("--separator", options.separator,
                   "Separator pól: auto, space (odstępy), tab, ';' lub ','; auto rozpoznaje go po "
                   "pierwszym wierszu danych")
       ->check(CLI::IsMember({"auto", "space", "tab", "semicolon", "comma", ";", ",", "\t", " "}))
+      ->option_text("auto|space|tab|;|,")
       ->group("Wejście i wyjście");
   command.add_option("--decimal", options.decimal, "Znak dziesiętny: '.' (domyślnie) lub ','")
       ->check(CLI::IsMember({".", ","}))
+      ->option_text(".|,")
       ->group("Wejście i wyjście");
   command
       .add_option("--columns", options.columns,
                   "Kolumny z wartościami, np. 2,3 (numerowane od 1) albo nazwy z nagłówka")
+      ->option_text("KOLUMNY")
       ->group("Wejście i wyjście");
   command.add_flag("--header", options.header, "Pierwszy wiersz danych jest nagłówkiem")
       ->group("Wejście i wyjście");
@@ -57,11 +63,13 @@ void AddIoOptions(CLI::App& command, IoOptions& options, const std::string& item
                   "Kolejność współrzędnych w pliku: xy (X, czyli północna, pierwsza; szerokość "
                   "przed długością; domyślnie) albo yx")
       ->check(CLI::IsMember({"xy", "yx"}))
+      ->option_text("xy|yx")
       ->group("Wejście i wyjście");
   command
       .add_option("--precision", options.precision,
                   "Liczba miejsc po przecinku (domyślnie 3 dla metrów, 9 dla stopni)")
       ->check(CLI::Range(0, 17))
+      ->option_text("0..17")
       ->group("Wejście i wyjście");
   command
       .add_flag("--skip-errors", options.skip_errors,
@@ -69,6 +77,7 @@ void AddIoOptions(CLI::App& command, IoOptions& options, const std::string& item
       ->group("Wejście i wyjście");
   command.add_option("--threads", options.threads, "Liczba wątków (domyślnie wszystkie rdzenie)")
       ->check(CLI::Range(0, 256))
+      ->option_text("LICZBA")
       ->group("Wejście i wyjście");
   // For tests of the block boundaries; not shown in the help.
   command.add_option("--block-bytes", options.block_bytes)
@@ -279,11 +288,16 @@ class LineSource {
   // The size of the input when it is a regular file, else 0.
   std::int64_t size() const { return size_; }
 
-  // The next block of whole lines (the last may lack its end); empty at the
-  // end of the input. Throws std::runtime_error on a read error.
-  std::string Next() {
-    if (from_items_) return std::exchange(items_, std::string());
-    std::string block = std::move(carry_);
+  // Fills `block` with the next block of whole lines (the last may lack its
+  // end); empty at the end of the input. Throws std::runtime_error on a read
+  // error. The block's storage is reused.
+  void Next(std::string& block) {
+    block.clear();
+    if (from_items_) {
+      block.swap(items_);
+      return;
+    }
+    block.append(carry_);
     carry_.clear();
     while (!eof_) {
       const std::size_t had = block.size();
@@ -297,14 +311,14 @@ class LineSource {
       }
       block.resize(had + static_cast<std::size_t>(got));
       if (got == 0) eof_ = true;
+      if (block.size() < block_bytes_ && !eof_) continue;
       const std::size_t last_end = block.rfind('\n');
-      if (last_end != std::string::npos && block.size() >= block_bytes_) {
+      if (last_end != std::string::npos && !eof_) {
         carry_.assign(block, last_end + 1, std::string::npos);
         block.resize(last_end + 1);
-        return block;
+        return;
       }
     }
-    return block;
   }
 
  private:
@@ -416,6 +430,15 @@ struct Block {
   std::int64_t data_lines = 0;
   std::int64_t failed_lines = 0;
   std::int64_t swapped_line = 0;  // the first line whose values look swapped
+  std::int64_t line_count = 0;
+
+  // Empties the block for reuse, keeping the storage of its texts.
+  void Clear() {
+    text.clear();
+    output.clear();
+    messages.clear();
+    first_line = bytes = data_lines = failed_lines = swapped_line = line_count = 0;
+  }
 };
 
 // What one worker thread reuses from block to block.
@@ -449,7 +472,8 @@ class Runner {
     progress_.emplace(source.size());
     // Lines up to the first line that is neither blank nor a comment pass
     // straight through; that line fixes the layout.
-    std::string first = source.Next();
+    std::string first;
+    source.Next(first);
     std::int64_t line_number = 1;
     std::size_t layout_offset = 0;
     for (;;) {
@@ -473,7 +497,7 @@ class Runner {
       if (found) break;
       sink.Write(first);
       progress_->Add(0, static_cast<std::int64_t>(first.size()));
-      first = source.Next();
+      source.Next(first);
     }
 
     // The first line that is neither blank nor a comment.
@@ -645,8 +669,10 @@ class Runner {
 
   void Process(Block& block) const {
     thread_local WorkerScratch scratch;
+    ThreadMessages().clear();  // nothing shown before this block belongs to it
     std::vector<Record>& records = scratch.records;
     records.clear();
+    records.reserve(static_cast<std::size_t>(block.line_count));
     scratch.pool.clear();
     const std::size_t needed =
         layout_.columns.empty()
@@ -743,45 +769,74 @@ class Runner {
     std::int64_t failed_lines = 0;
     bool warned_swapped = false;
 
+    // Blocks are reused: their texts keep their storage from one use to the next.
+    std::vector<std::unique_ptr<Block>> blocks;
+    std::vector<Block*> free_blocks;
+    std::mutex free_mutex;
+    auto take_block = [&]() -> Block* {
+      std::lock_guard lock(free_mutex);
+      if (free_blocks.empty()) {
+        blocks.push_back(std::make_unique<Block>());
+        return blocks.back().get();
+      }
+      Block* block = free_blocks.back();
+      free_blocks.pop_back();
+      return block;
+    };
+
+    // Reads the next block of whole lines (serial, in input order).
+    auto read = [&](tbb::flow_control& control) -> Block* {
+      Block* block = take_block();
+      block->Clear();
+      if (pending && !pending->empty()) {
+        block->text.swap(*pending);
+      } else {
+        source.Next(block->text);
+      }
+      pending.reset();
+      const std::string& text = block->text;
+      if (text.empty()) {
+        std::lock_guard lock(free_mutex);
+        free_blocks.push_back(block);
+        control.stop();
+        return nullptr;
+      }
+      block->first_line = next_line;
+      block->bytes = static_cast<std::int64_t>(text.size());
+      block->line_count = std::count(text.begin(), text.end(), '\n');
+      if (text.back() != '\n') ++block->line_count;
+      next_line += block->line_count;
+      return block;
+    };
+    // Computes a block (in parallel with other blocks).
+    auto compute = [this](Block* block) {
+      Process(*block);
+      return block;
+    };
+    // Writes a block's lines and messages (serial, in input order).
+    auto write = [&](Block* block) {
+      sink.Write(block->output);
+      if (block->swapped_line != 0 && !warned_swapped) {
+        warned_swapped = true;
+        WriteToStderr(fmt::format(
+            "uwaga: w wierszu {} wartości wyglądają na zamienione miejscami; sprawdź kolejność "
+            "współrzędnych (--order {})\n",
+            block->swapped_line, layout_.order_yx ? "xy" : "yx"));
+      }
+      WriteToStderr(block->messages);
+      data_lines += block->data_lines;
+      failed_lines += block->failed_lines;
+      progress_->Add(block->data_lines, block->bytes);
+      std::lock_guard lock(free_mutex);
+      free_blocks.push_back(block);
+    };
+    // A few blocks per worker in flight: enough to keep every core busy,
+    // few enough to keep memory small whatever the input's size.
     tbb::parallel_pipeline(
         static_cast<std::size_t>(std::max(2, workers * 3)),
-        tbb::make_filter<void, Block*>(tbb::filter_mode::serial_in_order,
-                                       [&](tbb::flow_control& control) -> Block* {
-                                         std::string text =
-                                             pending ? std::move(*pending) : source.Next();
-                                         pending.reset();
-                                         if (text.empty()) {
-                                           control.stop();
-                                           return nullptr;
-                                         }
-                                         auto block = std::make_unique<Block>();
-                                         block->first_line = next_line;
-                                         block->bytes = static_cast<std::int64_t>(text.size());
-                                         next_line += std::count(text.begin(), text.end(), '\n');
-                                         if (text.back() != '\n') ++next_line;
-                                         block->text = std::move(text);
-                                         return block.release();
-                                       }) &
-            tbb::make_filter<Block*, Block*>(tbb::filter_mode::parallel,
-                                             [this](Block* block) {
-                                               Process(*block);
-                                               return block;
-                                             }) &
-            tbb::make_filter<Block*, void>(tbb::filter_mode::serial_in_order, [&](Block* raw) {
-              std::unique_ptr<Block> block(raw);
-              sink.Write(block->output);
-              if (block->swapped_line != 0 && !warned_swapped) {
-                warned_swapped = true;
-                WriteToStderr(
-                    fmt::format("uwaga: w wierszu {} wartości wyglądają na zamienione miejscami; "
-                                "sprawdź kolejność współrzędnych (--order {})\n",
-                                block->swapped_line, layout_.order_yx ? "xy" : "yx"));
-              }
-              WriteToStderr(block->messages);
-              data_lines += block->data_lines;
-              failed_lines += block->failed_lines;
-              progress_->Add(block->data_lines, block->bytes);
-            }));
+        tbb::make_filter<void, Block*>(tbb::filter_mode::serial_in_order, read) &
+            tbb::make_filter<Block*, Block*>(tbb::filter_mode::parallel, compute) &
+            tbb::make_filter<Block*, void>(tbb::filter_mode::serial_in_order, write));
 
     sink.Commit();
     progress_.reset();
@@ -810,6 +865,7 @@ int RunCommand(const IoOptions& options, Command& command) {
     platform::MessageSink sink;
     ~Restore() { platform::SetMessageSink(std::move(sink)); }
   } restore{previous};
+  command.CheckOptions();
   Runner runner(options, command);
   return runner.Run();
 }

@@ -145,6 +145,9 @@ class Command {
   // the first line has them.
   virtual std::size_t RequiredColumns() const = 0;
   virtual std::size_t OptionalColumns() const { return 0; }
+  // Called before any input is read: throws UsageError for options that do
+  // not go together, so that nothing is written then.
+  virtual void CheckOptions() {}
   // Called once, when the layout is fixed and before any line is computed.
   virtual OutputShape Prepare(const Layout& layout) = 0;
   // Computes every good record of a block (sets `error` on those that fail).

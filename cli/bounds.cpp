@@ -10,6 +10,7 @@
 #include "cli/batch.h"
 #include "cli/commands.h"
 #include "platform/convert.h"
+#include "sheets/sheet1992.h"
 #include "sheets/uklad65.h"
 
 namespace cli {
@@ -17,14 +18,25 @@ namespace {
 
 constexpr uklad65::SheetSystem k1965System = 1;  // the decoding reads the zone itself
 constexpr uklad65::SheetSystem k2000System = 7;
+// Not a code of the service's dispatchers: the 1992 scheme decodes on its own.
+constexpr uklad65::SheetSystem k1992System = -1992;
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 // The system a designation's form names: a first group of three digits is
-// 1965; one digit 5 to 8 and a three-digit row is 2000. 0 when neither.
+// 1965; one digit 5 to 8 and a three-digit row is 2000; a letter, a dash and a
+// number is 1992. 0 when none.
 uklad65::SheetSystem SystemFromForm(std::string_view designation) {
+  if (designation.size() >= 3 && IsLetter(designation[0]) && designation[1] == '-' &&
+      IsDigit(designation[2])) {
+    return k1992System;
+  }
   const std::string_view first = designation.substr(0, designation.find('.'));
   if (first.size() == 3 && IsDigit(first[0]) && IsDigit(first[1]) && IsDigit(first[2])) {
     return k1965System;
@@ -88,8 +100,10 @@ class Bounds : public Command {
   }
 
   void Write(const Layout& layout, const Record& record, LineBuilder& line) const override {
+    const int precision =
+        record.result_text == "1992" ? layout.DegreesPrecision() : layout.MetresPrecision();
     for (int k = 0; k < 4; ++k) {
-      line.Number(record.result[k], layout.MetresPrecision());
+      line.Number(record.result[k], precision);
       line.Append();
     }
     line.Number(record.result[4], 0);
@@ -104,8 +118,14 @@ class Bounds : public Command {
       system = k1965System;
     } else if (options_.system == "2000") {
       system = k2000System;
+    } else if (options_.system == "1992") {
+      system = k1992System;
     } else {
       system = SystemFromForm(designation);
+    }
+    if (system == k1992System) {
+      Decode1992(record, designation);
+      return;
     }
     for (const char c : designation) {
       if (!IsDigit(c) && c != '.') {
@@ -144,6 +164,21 @@ class Bounds : public Command {
     record.result[4] = scale;
   }
 
+  // A 1992 sheet: south, west, north and east in degrees, and the scale.
+  static void Decode1992(Record& record, const std::string& designation) {
+    const uklad65::Sheet1992Decoding decoding = uklad65::DecodeSheet1992(designation);
+    if (!decoding.ok) {
+      record.error = decoding.reason;
+      return;
+    }
+    record.result[0] = decoding.sheet.south;
+    record.result[1] = decoding.sheet.west;
+    record.result[2] = decoding.sheet.north;
+    record.result[3] = decoding.sheet.east;
+    record.result[4] = decoding.sheet.scale;
+    record.result_text = "1992";  // bounds in degrees
+  }
+
   BoundsOptions options_;
 };
 
@@ -152,19 +187,24 @@ class Bounds : public Command {
 void AddBoundsCommand(CLI::App& app, const ExitStatusHandler& done) {
   auto options = std::make_shared<BoundsOptions>();
   auto io = std::make_shared<IoOptions>();
-  CLI::App* command = app.add_subcommand(
-      "bounds", "Podaje granice arkusza o danym godle: Xmin, Ymin, Xmax, Ymax (m) i skalę");
+  CLI::App* command =
+      app.add_subcommand("bounds",
+                         "Podaje granice arkusza o danym godle: Xmin, Ymin, Xmax, Ymax (m) i skalę "
+                         "(dla układu 1992: południe, zachód, północ, wschód w stopniach i skalę)");
   command
       ->add_option("--system", options->system,
-                   "Układ godła: auto (domyślnie, z postaci godła), 1965 albo 2000")
-      ->check(CLI::IsMember({"auto", "1965", "2000"}))
+                   "Układ godła: auto (domyślnie, z postaci godła), 1965, 2000 albo 1992")
+      ->check(CLI::IsMember({"auto", "1965", "2000", "1992"}))
+      ->option_text("auto|1965|2000|1992")
       ->group("Arkusz");
   AddIoOptions(*command, *io, "Godła, np. 343.441.254.2");
   command->footer(
       "Układ z postaci godła: pierwsza grupa trzech cyfr to układ 1965 (strefa z pierwszej "
-      "cyfry), jedna cyfra 5..8 i trzycyfrowy wiersz to układ 2000.\n"
+      "cyfry), jedna cyfra 5..8 i trzycyfrowy wiersz to układ 2000, litera, kreska i liczba "
+      "to układ 1992. Arkusz układu 1992 ma granice w stopniach: południe, zachód, północ, "
+      "wschód.\n"
       "Przykład:\n"
-      "  arkusz bounds 343.441.254.2 7.209.22.23.3.2");
+      "  arkusz bounds 343.441.254.2 7.209.22.23.3.2 M-34-87-C-b-1-1");
   command->callback([options, io, done] {
     Bounds bounds(*options);
     done(RunCommand(*io, bounds));

@@ -57,9 +57,10 @@ int main(int argc, char** argv) {
       "(wiersz po wierszu, ze standardowego wejścia, pliku lub argumentów)",
       "arkusz");
   PolishLabels(app);
-  app.set_help_flag("-h,--help", "Pokazuje pomoc i kończy");
+  app.set_help_flag("-h,--help", "Pokazuje pomoc i kończy")->group("Opcje");
   app.set_version_flag("--version", std::string("arkusz ") + ARKUSZ_VERSION,
-                       "Pokazuje wersję i kończy");
+                       "Pokazuje wersję i kończy")
+      ->group("Opcje");
   app.require_subcommand(1);
   app.fallthrough(false);
   app.footer(
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
   cli::AddOverlapCommand(app, done);
   for (CLI::App* command : app.get_subcommands({})) {
     command->group("Polecenia");
-    command->set_help_flag("-h,--help", "Pokazuje pomoc i kończy");
+    command->set_help_flag("-h,--help", "Pokazuje pomoc i kończy")->group("Opcje");
   }
 
   try {

@@ -9,6 +9,7 @@
 #include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/zone_detection.h"
+#include "sheets/sheet1992.h"
 #include "sheets/uklad65.h"
 
 namespace cli {
@@ -32,10 +33,18 @@ class Sheet : public Command {
 
   std::size_t RequiredColumns() const override { return 2; }
 
-  OutputShape Prepare(const Layout&) override {
+  void CheckOptions() override {
     if (options_.zone != 0 && options_.system != "1965") {
       throw UsageError("--zone dotyczy tylko układu 1965");
     }
+    if (options_.system == "1992" && !uklad65::IsScale1992(options_.scale)) {
+      throw UsageError(
+          "--scale: w układzie 1992 skala to 1000000, 500000, 100000, 50000, 25000, 10000 albo "
+          "5000");
+    }
+  }
+
+  OutputShape Prepare(const Layout&) override {
     OutputShape shape;
     shape.appended = 1;
     shape.header_names = {"godło"};
@@ -47,6 +56,13 @@ class Sheet : public Command {
       if (!record.Good()) continue;
       double X = 0, Y = 0;
       if (!ReadValue(layout, record, 0, X) || !ReadValue(layout, record, 1, Y)) continue;
+      if (options_.system == "1992") {
+        record.result_text = uklad65::DesignationFromPoint1992(options_.scale, X, Y);
+        if (record.result_text.empty()) {
+          record.error = "punkt leży poza obszarem układu 1992";
+        }
+        continue;
+      }
       if (options_.system == "2000") {
         record.result_text = uklad65::DesignationFromPoint(k2000System, options_.scale, X, Y);
         if (record.result_text.empty()) {
@@ -91,18 +107,24 @@ void AddSheetCommand(CLI::App& app, const ExitStatusHandler& done) {
   command->add_option("--scale", options->scale, "Mianownik skali, np. 500, 10000, 100000")
       ->required()
       ->check(CLI::PositiveNumber)
+      ->option_text("MIANOWNIK WYMAGANE")
       ->group("Arkusz");
-  command->add_option("--system", options->system, "Układ: 1965 (domyślnie) albo 2000")
-      ->check(CLI::IsMember({"1965", "2000"}))
+  command
+      ->add_option("--system", options->system,
+                   "Układ: 1965 (domyślnie), 2000 albo 1992 (punkt w płaskim układzie 1992)")
+      ->check(CLI::IsMember({"1965", "2000", "1992"}))
+      ->option_text("1965|2000|1992")
       ->group("Arkusz");
   command
       ->add_option("--zone", options->zone,
                    "Strefa układu 1965 (1..5); domyślnie wykrywana z punktu jak w oknie programu")
       ->check(CLI::Range(1, 5))
+      ->option_text("1..5")
       ->group("Arkusz");
   AddIoOptions(*command, *io, "Punkty, każdy jako jeden argument, np. \"5965251 3511601\"");
   command->footer(
-      "W układzie 2000 strefę wskazuje cyfra milionów Y.\n"
+      "W układzie 2000 strefę wskazuje cyfra milionów Y. W układzie 1992 skale to 1:1 000 000 "
+      "do 1:5000.\n"
       "Przykład:\n"
       "  arkusz sheet --scale 500 \"5965251 3511601\"");
   command->callback([options, io, done] {

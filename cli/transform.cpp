@@ -13,6 +13,7 @@
 #include "cli/coord_systems.h"
 #include "cli/transform_block.h"
 #include "geodesy/zazozo.h"
+#include "geodesy/zazozo_batch.h"
 #include "sheets/uklad65.h"
 
 namespace cli {
@@ -81,7 +82,7 @@ class Transform : public Command {
   std::size_t RequiredColumns() const override { return 2; }
   std::size_t OptionalColumns() const override { return 1; }
 
-  OutputShape Prepare(const Layout& layout) override {
+  void CheckOptions() override {
     source_ = ParseCoordSystem(options_.from);
     target_ = ParseCoordSystem(options_.to);
     if (source_.code == zazozo::cs1942 && target_.code == zazozo::cs1942 &&
@@ -90,6 +91,9 @@ class Transform : public Command {
           "przeliczenie między pasami układu 1942 o różnych południkach osiowych nie jest "
           "obsługiwane");
     }
+  }
+
+  OutputShape Prepare(const Layout& layout) override {
     packed_ = options_.angles == "dms-packed";
     const bool library_refine = !(source_.code == zazozo::cs1965 && target_.code == zazozo::cs1965);
     custom_refine_ = options_.refine.has_value() && *options_.refine != library_refine &&
@@ -143,9 +147,10 @@ class Transform : public Command {
                             in3.data(), source_.meridian, target_.meridian, target_.zone, !packed_,
                             *options_.refine, out1.data(), out2.data(), out3.data(), counts.data());
     } else {
-      TransformBlock(source_.code, target_.code, source_.zone, count, in1.data(), in2.data(),
-                     in3.data(), Meridian1942(), target_.meridian, target_.zone, !packed_,
-                     out1.data(), out2.data(), out3.data(), counts.data());
+      zazozo::TransformCoordinatesBatch(source_.code, target_.code, source_.zone, count, in1.data(),
+                                        in2.data(), in3.data(), Meridian1942(), target_.meridian,
+                                        target_.zone, !packed_, out1.data(), out2.data(),
+                                        out3.data(), counts.data());
     }
     std::size_t message = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -229,9 +234,11 @@ void AddTransformCommand(CLI::App& app, const ExitStatusHandler& done) {
       "transform",
       "Przelicza punkty między układami współrzędnych (X, Y[, H] albo szerokość, długość[, h])");
   command->add_option("--from", options->from, std::string("Układ źródłowy: ") + kCoordSystemHelp)
+      ->option_text("UKŁAD WYMAGANE")
       ->required()
       ->group("Przeliczenie");
   command->add_option("--to", options->to, "Układ docelowy (nazwy jak w --from)")
+      ->option_text("UKŁAD WYMAGANE")
       ->required()
       ->group("Przeliczenie");
   command
@@ -239,13 +246,20 @@ void AddTransformCommand(CLI::App& app, const ExitStatusHandler& done) {
                    "Kąty geodezyjne: deg (stopnie dziesiętne, domyślnie) albo dms-packed "
                    "(D.MMSS); na wejściu zawsze można też podać tekst 52°13'45.123\"")
       ->check(CLI::IsMember({"deg", "dms-packed"}))
+      ->option_text("deg|dms-packed")
       ->group("Przeliczenie");
+  CLI::Option* refine =
+      command
+          ->add_flag_callback(
+              "--refine", [options] { options->refine = true; },
+              "Poprawka Refine w każdym kroku przez strefę 1965 (domyślnie jak w bibliotece: z "
+              "poprawką, oprócz przeliczeń między dwiema strefami 1965, które idą bez niej)")
+          ->group("Przeliczenie");
   command
-      ->add_flag_function(
-          "--refine{true},--no-refine{false}",
-          [options](std::int64_t count) { options->refine = count > 0; },
-          "Poprawka Refine w strefach 1965 (domyślnie jak w bibliotece: z poprawką, oprócz "
-          "przeliczeń między dwiema strefami 1965, które idą bez niej)")
+      ->add_flag_callback(
+          "--no-refine", [options] { options->refine = false; },
+          "Bez poprawki Refine w strefach 1965 (ścisłe odwzorowanie)")
+      ->excludes(refine)
       ->group("Przeliczenie");
   AddIoOptions(*command, *io, "Punkty, każdy jako jeden argument, np. \"500000 500000\"");
   command->footer(

@@ -8,25 +8,6 @@
 
 namespace cli {
 
-void TransformBlock(std::int32_t Source, std::int32_t Target, std::int32_t SourceZone,
-                    std::size_t Count, const double* In1, const double* In2, const double* In3,
-                    double CentralMeridian1942, double CentralMeridian2000, std::int32_t TargetZone,
-                    bool AnglesInDegrees, double* Out1, double* Out2, double* Out3,
-                    std::int32_t* MessageCounts) {
-  std::vector<std::string>& messages = ThreadMessages();
-  for (std::size_t i = 0; i < Count; ++i) {
-    const std::size_t before = messages.size();
-    double out1 = 0, out2 = 0, out3 = 0;  // locals: the outputs may alias the inputs
-    zazozo::TransformCoordinates(Source, Target, SourceZone, In1[i], In2[i], In3[i],
-                                 CentralMeridian1942, CentralMeridian2000, TargetZone,
-                                 AnglesInDegrees, out1, out2, out3);
-    Out1[i] = out1;
-    Out2[i] = out2;
-    Out3[i] = out3;
-    MessageCounts[i] = static_cast<std::int32_t>(messages.size() - before);
-  }
-}
-
 namespace {
 
 // The routing of TransformCoordinates, step for step, with the refinement of

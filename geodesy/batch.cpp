@@ -58,7 +58,9 @@ void GeocentricToWgs84GeodeticBatch(std::size_t Count, const double* X, const do
 
 void KrasovskyToGaussKrugerBatch(double L0, std::size_t Count, const double* B, const double* L,
                                  double* x, double* y) {
-  internal::KrasovskyToGaussKruger(L0, Count, B, L, x, y);
+  InBlocks(Count, [&](std::size_t s, std::size_t n, internal::Failure* failures) {
+    internal::KrasovskyToGaussKruger(L0, n, B + s, L + s, x + s, y + s, failures);
+  });
 }
 
 void GaussKrugerToKrasovskyBatch(double L0, std::size_t Count, const double* x, const double* y,

@@ -15,6 +15,7 @@
 // estimate the last iteration began with (it exceeds the exact ellipsoidal
 // height by about 0.8 mm at 150 m, 5 mm at 1000 m). Below the ellipsoid the
 // step runs along the inward normal and H is negative, the foot point true.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -156,48 +157,95 @@ void LatitudeLongitudeOf(const Vector& C, double e2, double& B, double& L) {
   B = static_cast<double>(std::atan(std::cos(L0) * C.z / (oneMinusE2 * std::fabs(C.x))));
 }
 
+// Points that the foot-point iteration carries through its passes together:
+// the passes of independent points overlap in the processor, each point taking
+// exactly the operations it takes alone.
+constexpr std::size_t kLanes = 8;
+
 // Geocentric (metres) to geodetic coordinates on the ellipsoid of semi-major
-// axis a and flattening f. Returns false, writing nothing, when the iteration
-// does not converge (far above the ellipsoid, ~10 000 km) and at once when a
-// value in it is not finite (an input that is not a number or infinite).
-bool GeocentricToGeodetic(double a, double f, double X, double Y, double Z, double& B, double& L,
-                          double& H) {
+// axis a and flattening f, for n <= kLanes points. A point whose iteration does
+// not converge (far above the ellipsoid, ~10 000 km), or meets a value that is
+// not finite (an input that is not a number or infinite), gets the conversion
+// message in failures[i] and its outputs are not written; the others get nullptr.
+void GeocentricToGeodeticLanes(double a, double f, std::size_t n, const double* X, const double* Y,
+                               const double* Z, double* B, double* L, double* H,
+                               internal::Failure* failures) {
   const long double flattening = f;
   const double e2 = static_cast<double>(2 * flattening - flattening * flattening);
   const double b = static_cast<double>((1 - flattening) * a);
   const double k = static_cast<double>(static_cast<long double>(a) / b);
-  const Vector P = {X, Y, Z};
-  long double G = EllipsoidMeasure(P, a, b);
-  if (G == 0) {
-    // The centre: its nearest foot point is the north pole (quadrant rule with Cz = 0).
-    B = static_cast<double>(kHalfPi);
-    L = 0;
-    H = -b;
-    return true;
+  Vector P[kLanes], Q[kLanes], C[kLanes];
+  long double G[kLanes], side[kLanes], d[kLanes], h[kLanes];
+  int count[kLanes];
+  bool converged[kLanes];
+  std::size_t active[kLanes];
+  std::size_t activeCount = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    P[i] = {X[i], Y[i], Z[i]};
+    G[i] = EllipsoidMeasure(P[i], a, b);
+    failures[i] = nullptr;
+    converged[i] = false;
+    if (G[i] == 0) {
+      // The centre: its nearest foot point is the north pole (quadrant rule with Cz = 0).
+      B[i] = static_cast<double>(kHalfPi);
+      L[i] = 0;
+      H[i] = -b;
+      continue;
+    }
+    // Above the surface the step runs along the outward normal; below it, along
+    // the inward one, so that the height comes out signed.
+    side[i] = G[i] >= 1 ? 1 : -1;
+    Q[i] = P[i];
+    d[i] = a;
+    h[i] = 0;
+    count[i] = 0;
+    active[activeCount++] = i;
   }
-  // Above the surface the step runs along the outward normal; below it, along
-  // the inward one, so that the height comes out signed.
-  const long double side = G >= 1 ? 1 : -1;
-  Vector Q = P;
-  Vector C{};
-  long double d = a;
-  long double h = 0;
-  int count = 0;
-  while (true) {
-    C = Divide(Q, std::sqrt(G));
-    if (d <= kFootpointTolerance) break;
-    if (!(d < kUnbounded) || ++count > kFootpointIterationLimit) return false;
-    const Vector D = Subtract(P, C);
-    h = Length(D);
-    const Vector g = {C.x / a, C.y / a, k * C.z / b};
-    const Vector v = Scale(g, side * h / Length(g));
-    G = EllipsoidMeasure(C, a, b);
-    Q = Subtract(P, v);
-    d = Length(Subtract(D, v));
+  // Pass by pass over the points not yet settled.
+  while (activeCount > 0) {
+    std::size_t stillActive = 0;
+    for (std::size_t j = 0; j < activeCount; ++j) {
+      const std::size_t i = active[j];
+      C[i] = Divide(Q[i], std::sqrt(G[i]));
+      if (d[i] <= kFootpointTolerance) {
+        converged[i] = true;
+        continue;
+      }
+      if (!(d[i] < kUnbounded) || ++count[i] > kFootpointIterationLimit) {
+        failures[i] = kConversionFailureMessage;
+        continue;
+      }
+      const Vector D = Subtract(P[i], C[i]);
+      h[i] = Length(D);
+      const Vector g = {C[i].x / a, C[i].y / a, k * C[i].z / b};
+      const Vector v = Scale(g, side[i] * h[i] / Length(g));
+      G[i] = EllipsoidMeasure(C[i], a, b);
+      Q[i] = Subtract(P[i], v);
+      d[i] = Length(Subtract(D, v));
+      active[stillActive++] = i;
+    }
+    activeCount = stillActive;
   }
-  LatitudeLongitudeOf(C, e2, B, L);
-  H = static_cast<double>(side * h);
-  return true;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!converged[i]) continue;
+    LatitudeLongitudeOf(C[i], e2, B[i], L[i]);
+    H[i] = static_cast<double>(side[i] * h[i]);
+  }
+}
+
+// The same over Count points in groups of kLanes, the inputs of a group
+// copied first so that the outputs may be the input arrays.
+void GeocentricToGeodetic(double a, double f, std::size_t Count, const double* X, const double* Y,
+                          const double* Z, double* B, double* L, double* H,
+                          internal::Failure* failures) {
+  for (std::size_t start = 0; start < Count; start += kLanes) {
+    const std::size_t n = std::min(kLanes, Count - start);
+    double x[kLanes], y[kLanes], z[kLanes];
+    std::copy_n(X + start, n, x);
+    std::copy_n(Y + start, n, y);
+    std::copy_n(Z + start, n, z);
+    GeocentricToGeodeticLanes(a, f, n, x, y, z, B + start, L + start, H + start, failures + start);
+  }
 }
 
 void Assign(const Vector& v, double& X, double& Y, double& Z) {
@@ -212,15 +260,17 @@ namespace internal {
 
 Failure GeocentricToKrasovskyGeodetic(double X, double Y, double Z, double& B, double& L,
                                       double& H) {
-  return GeocentricToGeodetic(kKrasovskySemiMajorAxis, kKrasovskyFlattening, X, Y, Z, B, L, H)
-             ? nullptr
-             : kConversionFailureMessage;
+  Failure failure = nullptr;
+  GeocentricToGeodeticLanes(kKrasovskySemiMajorAxis, kKrasovskyFlattening, 1, &X, &Y, &Z, &B, &L,
+                            &H, &failure);
+  return failure;
 }
 
 Failure GeocentricToWgs84Geodetic(double X, double Y, double Z, double& B, double& L, double& H) {
-  return GeocentricToGeodetic(kWgs84SemiMajorAxis, kWgs84Flattening, X, Y, Z, B, L, H)
-             ? nullptr
-             : kConversionFailureMessage;
+  Failure failure = nullptr;
+  GeocentricToGeodeticLanes(kWgs84SemiMajorAxis, kWgs84Flattening, 1, &X, &Y, &Z, &B, &L, &H,
+                            &failure);
+  return failure;
 }
 
 void Wgs84GeodeticTo1942Geocentric(std::size_t Count, const double* B, const double* L,
@@ -240,16 +290,13 @@ void KrasovskyGeodeticToWgs84Geocentric(std::size_t Count, const double* B, cons
 void GeocentricToKrasovskyGeodetic(std::size_t Count, const double* X, const double* Y,
                                    const double* Z, double* B, double* L, double* H,
                                    Failure* failures) {
-  for (std::size_t i = 0; i < Count; ++i) {
-    failures[i] = GeocentricToKrasovskyGeodetic(X[i], Y[i], Z[i], B[i], L[i], H[i]);
-  }
+  GeocentricToGeodetic(kKrasovskySemiMajorAxis, kKrasovskyFlattening, Count, X, Y, Z, B, L, H,
+                       failures);
 }
 
 void GeocentricToWgs84Geodetic(std::size_t Count, const double* X, const double* Y, const double* Z,
                                double* B, double* L, double* H, Failure* failures) {
-  for (std::size_t i = 0; i < Count; ++i) {
-    failures[i] = GeocentricToWgs84Geodetic(X[i], Y[i], Z[i], B[i], L[i], H[i]);
-  }
+  GeocentricToGeodetic(kWgs84SemiMajorAxis, kWgs84Flattening, Count, X, Y, Z, B, L, H, failures);
 }
 
 }  // namespace internal

@@ -8,6 +8,9 @@
 // and u^5 in easting (inverse); forward then inverse closes to 0.02 mm on the
 // central meridian and 0.6 mm at 3.2 degrees from it, within Poland. The two
 // directions hold the Krasovsky constants in their own historical forms.
+// Either direction shows "Przeliczenie niemożliwe (punkt spoza strefy?)" and
+// writes nothing where its result would not be finite (an input that is not
+// finite, a point far beyond any strip) or its iteration does not settle.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -93,6 +96,21 @@ void PrimeVerticalAndTangent(long double sinB, long double cosB, Footpoint& f) {
   f.t = static_cast<double>(sinB / cosB);  // Tangent(B), from the same sine and cosine
 }
 
+// The terms of the first pass, at the first value, which is the same for
+// every point: formed once, by the same steps as every pass.
+struct StartTerms {
+  long double sinB, cosB;
+  Footpoint f;
+};
+
+StartTerms MakeStartTerms() {
+  StartTerms start{};
+  const long double b = kFootpointStart;
+  SinCos(b, start.sinB, start.cosB);
+  ArcAndMeridianRadius(b, start.sinB, start.cosB, MeridianRadiusNumerator(), start.f);
+  return start;
+}
+
 // Points that the inverse projection carries through its passes together: the
 // passes of independent points overlap in the processor, each point taking
 // exactly the operations it takes alone.
@@ -103,6 +121,7 @@ constexpr std::size_t kLanes = 8;
 void InverseLanes(double L0, std::size_t n, const double* x, const double* y, double* B, double* L,
                   internal::Failure* failures) {
   const long double radiusNumerator = MeridianRadiusNumerator();
+  static const StartTerms start = MakeStartTerms();
   double B1[kLanes];
   Footpoint f[kLanes];
   long double sinB[kLanes], cosB[kLanes];
@@ -122,9 +141,15 @@ void InverseLanes(double L0, std::size_t n, const double* x, const double* y, do
     std::size_t stillActive = 0;
     for (std::size_t a = 0; a < activeCount; ++a) {
       const std::size_t k = active[a];
-      const long double b = B1[k];
-      SinCos(b, sinB[k], cosB[k]);
-      ArcAndMeridianRadius(b, sinB[k], cosB[k], radiusNumerator, f[k]);
+      if (B1[k] == kFootpointStart) {
+        sinB[k] = start.sinB;
+        cosB[k] = start.cosB;
+        f[k] = start.f;
+      } else {
+        const long double b = B1[k];
+        SinCos(b, sinB[k], cosB[k]);
+        ArcAndMeridianRadius(b, sinB[k], cosB[k], radiusNumerator, f[k]);
+      }
       const double dB = static_cast<double>((static_cast<long double>(x[k]) - f[k].X) / f[k].M);
       B1[k] = static_cast<double>(static_cast<long double>(B1[k]) + dB);
       if (std::fabs(dB) <= kFootpointTolerance) continue;
@@ -167,7 +192,9 @@ void InverseLanes(double L0, std::size_t n, const double* x, const double* y, do
 
 }  // namespace
 
-void KrasovskyToGaussKruger(double L0, double B, double L, double& x, double& y) {
+namespace internal {
+
+Failure KrasovskyToGaussKruger(double L0, double B, double L, double& x, double& y) {
   const long double a = kKrasovskySemiMajorAxis;
   const long double e2 = kKrasovskyEccentricitySquared;
   const long double b = kKrasovskySemiMinorAxisGaussKruger;
@@ -197,16 +224,21 @@ void KrasovskyToGaussKruger(double L0, double B, double L, double& x, double& y)
   const long double l2 = l * l, l4 = l2 * l2, l6 = l4 * l2;
   const long double cos2 = cosB * cosB, cos3 = cos2 * cosB, cos4 = cos2 * cos2, cos5 = cos4 * cosB;
 
-  x = static_cast<double>(
+  const double northing = static_cast<double>(
       arc + N * sinB *
                 (l2 * cosB / 2 + l4 * cos3 * (5 - t2 + 9 * eta2 + 4 * eta4) / 24 +
                  l6 * cos5 * (61 - 58 * t2 + t4 + 270 * eta2 - 330 * t2 * eta2) / 720));
   const long double w = l * N * cosB;
-  y = static_cast<double>(FalseEasting(L0) + w + w * l2 * cos2 * (1 - t2 + eta2) / 6 +
+  const double easting =
+      static_cast<double>(FalseEasting(L0) + w + w * l2 * cos2 * (1 - t2 + eta2) / 6 +
                           w * l4 * cos4 * (5 - 18 * t2 + t4 + 14 * eta2 - 58 * t2 * eta2) / 120);
+  // A point so far out that the series leave the range of double, or an input
+  // that is not finite, has no plane coordinates.
+  if (!(std::isfinite(northing) && std::isfinite(easting))) return kConversionFailureMessage;
+  x = northing;
+  y = easting;
+  return nullptr;
 }
-
-namespace internal {
 
 Failure GaussKrugerToKrasovsky(double L0, double x, double y, double& B, double& L) {
   Failure failure = nullptr;
@@ -215,9 +247,10 @@ Failure GaussKrugerToKrasovsky(double L0, double x, double y, double& B, double&
 }
 
 void KrasovskyToGaussKruger(double L0, std::size_t Count, const double* B, const double* L,
-                            double* x, double* y) {
-  for (std::size_t i = 0; i < Count; ++i)
-    zazozo::KrasovskyToGaussKruger(L0, B[i], L[i], x[i], y[i]);
+                            double* x, double* y, Failure* failures) {
+  for (std::size_t i = 0; i < Count; ++i) {
+    failures[i] = KrasovskyToGaussKruger(L0, B[i], L[i], x[i], y[i]);
+  }
 }
 
 void GaussKrugerToKrasovsky(double L0, std::size_t Count, const double* x, const double* y,
@@ -233,6 +266,12 @@ void GaussKrugerToKrasovsky(double L0, std::size_t Count, const double* x, const
 }
 
 }  // namespace internal
+
+void KrasovskyToGaussKruger(double L0, double B, double L, double& x, double& y) {
+  if (const internal::Failure failure = internal::KrasovskyToGaussKruger(L0, B, L, x, y)) {
+    platform::ShowMessage(failure);
+  }
+}
 
 void GaussKrugerToKrasovsky(double L0, double x, double y, double& B, double& L) {
   if (const internal::Failure failure = internal::GaussKrugerToKrasovsky(L0, x, y, B, L)) {

@@ -16,6 +16,7 @@ using Failure = const char*;
 Failure GeocentricToKrasovskyGeodetic(double X, double Y, double Z, double& B, double& L,
                                       double& H);
 Failure GeocentricToWgs84Geodetic(double X, double Y, double Z, double& B, double& L, double& H);
+Failure KrasovskyToGaussKruger(double L0, double B, double L, double& x, double& y);
 Failure GaussKrugerToKrasovsky(double L0, double x, double y, double& B, double& L);
 Failure Wgs84To2000(double B, double L, double L0, double& x, double& y);
 Failure System2000ToWgs84(double x, double y, double& B, double& L);
@@ -35,7 +36,7 @@ void GeocentricToKrasovskyGeodetic(std::size_t Count, const double* X, const dou
 void GeocentricToWgs84Geodetic(std::size_t Count, const double* X, const double* Y, const double* Z,
                                double* B, double* L, double* H, Failure* failures);
 void KrasovskyToGaussKruger(double L0, std::size_t Count, const double* B, const double* L,
-                            double* x, double* y);
+                            double* x, double* y, Failure* failures);
 void GaussKrugerToKrasovsky(double L0, std::size_t Count, const double* x, const double* y,
                             double* B, double* L, Failure* failures);
 void Wgs84To2000(double L0, std::size_t Count, const double* B, const double* L, double* x,

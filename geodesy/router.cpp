@@ -232,7 +232,7 @@ void RunStepBatch(Step step, const StepParameters& p, std::size_t n, const Block
       break;
     case Step::ToGaussKruger:
       internal::KrasovskyToGaussKruger(p.centralMeridian1942, n, in.first, in.second, out.first,
-                                       out.second);
+                                       out.second, failures);
       break;
     case Step::FromGaussKruger:
       internal::GaussKrugerToKrasovsky(p.centralMeridian1942, n, in.first, in.second, out.first,
@@ -240,7 +240,7 @@ void RunStepBatch(Step step, const StepParameters& p, std::size_t n, const Block
       break;
     case Step::ToGaussKruger21:
       internal::KrasovskyToGaussKruger(kLocalSystemMeridian, n, in.first, in.second, out.first,
-                                       out.second);
+                                       out.second, failures);
       break;
     case Step::FromGaussKruger21:
       internal::GaussKrugerToKrasovsky(kLocalSystemMeridian, n, in.first, in.second, out.first,

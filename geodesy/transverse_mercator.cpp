@@ -342,10 +342,17 @@ void KrugerForward(double B, double l, double& xTM, double& yTM) {
   KrugerForward(1, &B, &l, &xTM, &yTM);
 }
 
+// True when |eta| <= 1 and eta is not a whole number (-1, 0 or 1), where
+// RealPower takes its exponential path; false for NaN. (Tested without
+// std::trunc, whose x87 form switches the rounding mode twice.)
+bool IsFractionWithinOne(long double eta) {
+  return std::fabs(eta) < 1 && eta != 0;
+}
+
 // RealPower(e, eta), the exponential by the library's own where RealPower would
 // take its exponential path (e^(eta ln e) with ln e = 1 to extended precision).
 long double ExpOfEta(long double eta) {
-  if (eta == std::trunc(eta) || !(std::fabs(eta) <= 1)) return RealPower(kEuler, eta);
+  if (!IsFractionWithinOne(eta)) return RealPower(kEuler, eta);
   return Exp(eta);
 }
 
@@ -356,60 +363,72 @@ constexpr long double kSmallMove = 1e-3L;
 
 // Latitude B and longitude difference l (radians) of the plane point (xi0, eta0),
 // metres, freed of the false coordinates and divided by the central scale.
-void KrugerInverse(double xi0, double eta0, double& B, double& l) {
+void KrugerInverse(std::size_t n, const double* xi0, const double* eta0, double* B, double* l) {
   const KrugerSeries& s = Series();
-  // The series at 2 xi0/A and 2 eta0/A from the functions of xi0/A and eta0/A,
-  // which then move to xi and eta by the sums of the series.
-  const long double xiStart = xi0 * s.inverseA, etaStart = eta0 * s.inverseA;
-  long double sinStart, cosStart;
-  SinCos(xiStart, sinStart, cosStart);
-  const long double expStart = Exp(etaStart);
-  long double sumXi, sumEta;
-  SeriesSums(s.beta, s.betaDouble, 2 * sinStart * cosStart,
-             cosStart * cosStart - sinStart * sinStart, 0, expStart * expStart, etaStart, sumXi,
-             sumEta);
-  // xi = xi1/A and eta = eta1/A.
-  const long double xi = xiStart + sumXi;
-  const long double eta = etaStart + sumEta;
+  long double sinXi[kLanes], cosXi[kLanes], E[kLanes], tanGExact[kLanes], cosG[kLanes];
+  long double sinChi[kLanes], cosChi[kLanes], chi[kLanes], g[kLanes];
+  AngleOfRounded lAngle[kLanes];
+  for (std::size_t k = 0; k < n; ++k) {
+    // The series at 2 xi0/A and 2 eta0/A from the functions of xi0/A and eta0/A,
+    // which then move to xi and eta by the sums of the series.
+    const long double xiStart = xi0[k] * s.inverseA, etaStart = eta0[k] * s.inverseA;
+    long double sinStart, cosStart;
+    SinCos(xiStart, sinStart, cosStart);
+    const long double expStart = Exp(etaStart);
+    long double sumXi, sumEta;
+    SeriesSums(s.beta, s.betaDouble, 2 * sinStart * cosStart,
+               cosStart * cosStart - sinStart * sinStart, 0, expStart * expStart, etaStart, sumXi,
+               sumEta);
+    // xi = xi1/A and eta = eta1/A.
+    const long double xi = xiStart + sumXi;
+    const long double eta = etaStart + sumEta;
 
-  long double sinXi, cosXi;
-  if (std::fabs(sumXi) <= kSmallMove) {
-    const double m = static_cast<double>(sumXi), m2 = m * m;
-    const double sinM = m - m * m2 * (1.0 / 6 - m2 * (1.0 / 120));
-    const double versM = m2 * (1.0 / 2 - m2 * (1.0 / 24));
-    sinXi = sinStart + (cosStart * sinM - sinStart * versM);
-    cosXi = cosStart - (sinStart * sinM + cosStart * versM);
-  } else {
-    SinCos(xi, sinXi, cosXi);
+    if (std::fabs(sumXi) <= kSmallMove) {
+      const double m = static_cast<double>(sumXi), m2 = m * m;
+      const double sinM = m - m * m2 * (1.0 / 6 - m2 * (1.0 / 120));
+      const double versM = m2 * (1.0 / 2 - m2 * (1.0 / 24));
+      sinXi[k] = sinStart + (cosStart * sinM - sinStart * versM);
+      cosXi[k] = cosStart - (sinStart * sinM + cosStart * versM);
+    } else {
+      SinCos(xi, sinXi[k], cosXi[k]);
+    }
+    if (std::fabs(sumEta) <= kSmallMove && IsFractionWithinOne(eta)) {
+      const double m = static_cast<double>(sumEta);
+      const double expm1 =
+          m * (1 + m * (1.0 / 2 + m * (1.0 / 6 + m * (1.0 / 24 + m * (1.0 / 120)))));
+      E[k] = expStart + expStart * expm1;
+    } else {
+      E[k] = ExpOfEta(eta);
+    }
+    // g = 2 arctan E - pi/2 has tan g = (E^2 - 1)/2E and cos g = 2E/(1 + E^2).
+    tanGExact[k] = (E[k] * E[k] - 1) / (2 * E[k]);
+    cosG[k] = 2 * E[k] / (1 + E[k] * E[k]);
   }
-  long double E;
-  if (std::fabs(sumEta) <= kSmallMove && eta != std::trunc(eta) && std::fabs(eta) <= 1) {
-    const double m = static_cast<double>(sumEta);
-    const double expm1 = m * (1 + m * (1.0 / 2 + m * (1.0 / 6 + m * (1.0 / 24 + m * (1.0 / 120)))));
-    E = expStart + expStart * expm1;
-  } else {
-    E = ExpOfEta(eta);
-  }
-
-  // g = 2 arctan E - pi/2 has tan g = (E^2 - 1)/2E and cos g = 2E/(1 + E^2).
-  const long double tanGExact = (E * E - 1) / (2 * E);
-  const long double cosG = 2 * E / (1 + E * E);
   // l = QuadrantArcTan(Tangent(g), cos xi).
-  AngleOfRounded lAngle = BeginAngleOfRounded(tanGExact, cosXi);
-  // chi = ArcSine(sin chi), the angle of (sqrt(1 - sin^2 chi), sin chi).
-  const long double sinChi = cosG * sinXi;
-  const long double cosChi = std::sqrt(1 - sinChi * sinChi);
-  const long double chi = AngleOf(sinChi, cosChi);
-  const double sc = static_cast<double>(sinChi), cc = static_cast<double>(cosChi);
-  const Multiples<double> chiAngles = MultipleAnglesFrom(2 * sc * cc, cc * cc - sc * sc);
-  double sumChi = 0;
-  for (int i = 0; i < kSeriesTerms; ++i) {
-    sumChi = sumChi + s.deltaDouble[i] * chiAngles.sin[i];
+  for (std::size_t k = 0; k < n; ++k) lAngle[k] = BeginAngleOfRounded(tanGExact[k], cosXi[k]);
+  for (std::size_t k = 0; k < n; ++k) {
+    // chi = ArcSine(sin chi), the angle of (sqrt(1 - sin^2 chi), sin chi).
+    sinChi[k] = cosG[k] * sinXi[k];
+    cosChi[k] = std::sqrt(1 - sinChi[k] * sinChi[k]);
   }
-  const long double g = 2 * ArcTanOfRatio(E, 1) - kHalfPi;
-  l = static_cast<double>(
-      FinishAngleOfRounded(lAngle, tanGExact, TangentOfRounded(g, tanGExact), cosXi));
-  B = static_cast<double>(chi + sumChi);
+  for (std::size_t k = 0; k < n; ++k) chi[k] = AngleOf(sinChi[k], cosChi[k]);
+  for (std::size_t k = 0; k < n; ++k) g[k] = 2 * ArcTanOfRatio(E[k], 1) - kHalfPi;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double sc = static_cast<double>(sinChi[k]), cc = static_cast<double>(cosChi[k]);
+    const Multiples<double> chiAngles = MultipleAnglesFrom(2 * sc * cc, cc * cc - sc * sc);
+    double sumChi = 0;
+    for (int i = 0; i < kSeriesTerms; ++i) {
+      sumChi = sumChi + s.deltaDouble[i] * chiAngles.sin[i];
+    }
+    l[k] = static_cast<double>(FinishAngleOfRounded(
+        lAngle[k], tanGExact[k], TangentOfRounded(g[k], tanGExact[k]), cosXi[k]));
+    B[k] = static_cast<double>(chi[k] + sumChi);
+  }
+}
+
+// The same for one point.
+void KrugerInverse(double xi0, double eta0, double& B, double& l) {
+  KrugerInverse(1, &xi0, &eta0, &B, &l);
 }
 
 long double ZoneFalseEasting(long double zone) {
@@ -556,7 +575,21 @@ void Wgs84To2000(double L0, std::size_t Count, const double* B, const double* L,
 
 void System2000ToWgs84(std::size_t Count, const double* x, const double* y, double* B, double* L,
                        Failure* failures) {
-  for (std::size_t i = 0; i < Count; ++i) failures[i] = System2000ToWgs84(x[i], y[i], B[i], L[i]);
+  for (std::size_t start = 0; start < Count; start += kLanes) {
+    const std::size_t n = std::min(kLanes, Count - start);
+    double xi0[kLanes], eta0[kLanes], b[kLanes], l[kLanes];
+    long double zone[kLanes];
+    for (std::size_t k = 0; k < n; ++k) {
+      const Inverse2000Input in = PrepareInverse2000(x[start + k], y[start + k]);
+      xi0[k] = in.xi0;
+      eta0[k] = in.eta0;
+      zone[k] = in.zone;
+    }
+    KrugerInverse(n, xi0, eta0, b, l);
+    for (std::size_t k = 0; k < n; ++k) {
+      failures[start + k] = FinishInverse2000(b[k], l[k], zone[k], B[start + k], L[start + k]);
+    }
+  }
 }
 
 void Wgs84To1992(std::size_t Count, const double* B, const double* L, double* x, double* y,
@@ -586,7 +619,18 @@ void Wgs84To1992(std::size_t Count, const double* B, const double* L, double* x,
 
 void System1992ToWgs84(std::size_t Count, const double* x, const double* y, double* B, double* L,
                        Failure* failures) {
-  for (std::size_t i = 0; i < Count; ++i) failures[i] = System1992ToWgs84(x[i], y[i], B[i], L[i]);
+  for (std::size_t start = 0; start < Count; start += kLanes) {
+    const std::size_t n = std::min(kLanes, Count - start);
+    double xi0[kLanes], eta0[kLanes], b[kLanes], l[kLanes];
+    for (std::size_t k = 0; k < n; ++k) {
+      xi0[k] = Xi0Of1992(x[start + k]);
+      eta0[k] = Eta0Of1992(y[start + k]);
+    }
+    KrugerInverse(n, xi0, eta0, b, l);
+    for (std::size_t k = 0; k < n; ++k) {
+      failures[start + k] = FinishInverse1992(b[k], l[k], B[start + k], L[start + k]);
+    }
+  }
 }
 
 }  // namespace internal

@@ -1,8 +1,10 @@
 // Batch forms of the geodetic library's operations: the same operations over
 // arrays of points, one array per coordinate (structure of arrays). A batch
-// runs independent points side by side, two or four per step, so that the
-// processor overlaps their chains of dependent extended-precision operations;
-// this is where the library's speed lies for files and arrays of points.
+// carries independent points side by side, eight at a time in the 1992 and
+// 2000 projections (phase by phase) and in the two foot-point iterations (pass
+// by pass), so that the processor overlaps their chains of dependent
+// extended-precision operations; it is the form to call for files and arrays
+// of points.
 //
 // Every batch gives, for each point, bit for bit the result of the single call
 // of zazozo.h on that point, including its failures: the same messages, shown

@@ -60,6 +60,26 @@ const Case kCases[] = {
      "# archive list\nA1;343.441.254.2;5965250;3511600;5965500;3512000;500\n\n"
      "A2;7.209.22;5965000;7508000;5970000;7516000;10000\n",
      ""},
+    // By hand: M-34 is 48°-52° N, 18°-24° E; sheet 87 is row 8, column 3 of
+    // 12 × 12 (49°20'-49°40' N, 19°00'-19°30' E); then quadrants C, b, 1, 1.
+    {"BoundsOf1992Designations",
+     {"bounds", "--precision", "6", "M-34-87-C-b-1-1", "m-34-87", "M-34-999"},
+     "",
+     1,
+     "M-34-87-C-b-1-1\t49.479167\t19.125000\t49.500000\t19.156250\t5000\n"
+     "m-34-87\t49.333333\t19.000000\t49.666667\t19.500000\t100000\n"
+     "M-34-999\t\t\t\t\t\n",
+     "wiersz 3: \"M-34-999\": Numer arkusza 1:100 000 „999” spoza zakresu 1–144\n"
+     "błędne wiersze: 1 z 3\n"},
+    // The 1992 plane point of 49°30' N, 19°08' E (PROJ 9.1.1: echo 19.1333333333 49.5 |
+    // cs2cs +proj=longlat +ellps=GRS80 +to <1992 tmerc> -f %.3f gives 509651.445
+    // 181403.796) lies in the 1:100 000 sheet M-34-87 (by hand, as above).
+    {"SheetOfThe1992System",
+     {"sheet", "--system", "1992", "--scale", "100000", "181403.796 509651.445"},
+     "",
+     0,
+     "181403.796\t509651.445\tM-34-87\n",
+     ""},
     {"BoundsSystemGivenOverridesTheForm",
      {"bounds", "--system", "2000", "343.441.254.2"},
      "",
@@ -165,6 +185,20 @@ const Case kCases[] = {
      0,
      "52.00000 21.00000 0.00000\n",
      ""},
+    // Zone 1 at 51° N, 22° E on Krasovsky: 5509108.177, 4701335.660 without the
+    // refinement and 5509108.073, 4701335.831 with it (the 1965 zones' worked values).
+    {"TransformInto1965RefinedAsTheLibraryDoes",
+     {"transform", "--from", "krasovsky", "--to", "1965:1", "51 22"},
+     "",
+     0,
+     "5509108.073\t4701335.831\n",
+     ""},
+    {"TransformInto1965NoRefine",
+     {"transform", "--from", "krasovsky", "--to", "3120", "--no-refine", "51 22"},
+     "",
+     0,
+     "5509108.177\t4701335.660\n",
+     ""},
     {"TransformBadLinesInTheMiddle",
      {"transform", "--from", "wgs84", "--to", "1992"},
      "52 21\n52 x\nnan 21\n52 30\n52 19\n52\n",
@@ -175,6 +209,12 @@ const Case kCases[] = {
      "wiersz 4: \"52 30\": wspolrzedne z poza obszaru odwzorowania\n"
      "wiersz 6: \"52\": za mało pól: 1, potrzeba co najmniej 2\n"
      "błędne wiersze: 4 z 6\n"},
+    {"HeaderFillingTheFirstBlock",  // the data start in the second block read
+     {"zone", "--header", "--block-bytes", "4"},
+     "X Y\n5965251 3511601\n",
+     0,
+     "X Y strefa\n5965251 3511601 3\n",
+     ""},
     {"EmptyInput", {"transform", "--from", "1992", "--to", "2000:7"}, "", 0, "", ""},
     {"OnlyCommentsAndBlankLines", {"bounds"}, "# nothing\n\n", 0, "# nothing\n\n", ""},
     {"UnknownSystemIsAUsageError",
@@ -203,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Program, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 // Usage errors: exit 2 with a message on standard error and nothing on
-// standard output.
+// standard output, not even the comment before the first data line.
 TEST(ProgramUsage, UsageErrorsExitTwo) {
   const std::vector<std::vector<std::string>> commands = {
       {},
@@ -211,6 +251,7 @@ TEST(ProgramUsage, UsageErrorsExitTwo) {
       {"bounds", "--no-such-option"},
       {"sheet", "1 2"},  // --scale missing
       {"sheet", "--scale", "-5", "1 2"},
+      {"sheet", "--system", "1992", "--scale", "2000", "1 2"},
       {"transform", "--to", "1992", "1 2"},
       {"transform", "--from", "1965:6", "--to", "1992", "1 2"},
       {"transform", "--from", "1942:15", "--to", "1942:21", "1 2"},
@@ -221,7 +262,7 @@ TEST(ProgramUsage, UsageErrorsExitTwo) {
   };
   for (const std::vector<std::string>& args : commands) {
     SCOPED_TRACE(testing::PrintToString(args));
-    const cli_test::Run run = RunProgram(args, "1 2\n");
+    const cli_test::Run run = RunProgram(args, "# note\n1 2\n");
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("arkusz: "), std::string::npos) << run.err;

@@ -1,6 +1,6 @@
-// The block transformations: the plain one is TransformCoordinates point by
-// point, and the one with a chosen 1965 refinement follows the same routes,
-// so with the refinement TransformCoordinates uses it gives the same bits.
+// The block transformation with a chosen 1965 refinement follows the routes of
+// TransformCoordinates, so with the refinement that TransformCoordinates uses
+// it gives the same bits and the same messages.
 #include "cli/transform_block.h"
 
 #include <cmath>
@@ -70,9 +70,14 @@ TEST_F(TransformBlockTest, RoutesMatchTransformCoordinatesBitForBit) {
       const bool library_refine = !(source == zazozo::cs1965 && target == zazozo::cs1965);
       std::vector<double> a1(kCount), a2(kCount), a3(kCount), b1(kCount), b2(kCount), b3(kCount);
       std::vector<std::int32_t> ca(kCount), cb(kCount);
-      cli::TransformBlock(source, target, source_zone, kCount, points.in1.data(), points.in2.data(),
-                          points.in3.data(), 18, 0, target_zone, degrees, a1.data(), a2.data(),
-                          a3.data(), ca.data());
+      std::vector<std::string>& messages = cli::ThreadMessages();
+      for (std::size_t i = 0; i < kCount; ++i) {
+        const std::size_t before = messages.size();
+        zazozo::TransformCoordinates(source, target, source_zone, points.in1[i], points.in2[i],
+                                     points.in3[i], 18, 0, target_zone, degrees, a1[i], a2[i],
+                                     a3[i]);
+        ca[i] = static_cast<std::int32_t>(messages.size() - before);
+      }
       cli::TransformBlockRefined(source, target, source_zone, kCount, points.in1.data(),
                                  points.in2.data(), points.in3.data(), 18, 0, target_zone, degrees,
                                  library_refine, b1.data(), b2.data(), b3.data(), cb.data());
@@ -101,20 +106,6 @@ TEST_F(TransformBlockTest, RefinementChoiceReachesThe1965Steps) {
   EXPECT_NEAR(y[0], 4701335.660, 0.002);
   EXPECT_NEAR(x[1], 5509108.073, 0.002);
   EXPECT_NEAR(y[1], 4701335.831, 0.002);
-}
-
-TEST_F(TransformBlockTest, CountsTheMessagesOfEachPoint) {
-  cli::ThreadMessages().clear();
-  const double lat[3] = {52, 52, 52}, lon[3] = {21, 30, 19}, h[3] = {0, 0, 0};
-  double x[3], y[3], z[3];
-  std::int32_t counts[3];
-  cli::TransformBlock(zazozo::csWgs84Geodetic, zazozo::cs1992, 0, 3, lat, lon, h, 0, 0, 0, true, x,
-                      y, z, counts);
-  EXPECT_EQ(counts[0], 0);
-  EXPECT_EQ(counts[1], 1);  // 30° E lies outside the 1992 area
-  EXPECT_EQ(counts[2], 0);
-  ASSERT_EQ(cli::ThreadMessages().size(), 1u);
-  EXPECT_EQ(cli::ThreadMessages()[0], "wspolrzedne z poza obszaru odwzorowania");
 }
 
 }  // namespace

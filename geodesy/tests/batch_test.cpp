@@ -246,13 +246,46 @@ TEST(Batch, DatumStepsEqualTheSingleCalls) {
   ExpectSpaceBatchEqualsSingle(geodetic, KrasovskyGeodeticToWgs84Geocentric,
                                KrasovskyGeodeticToWgs84GeocentricBatch);
   Points geocentric = Mapped(geodetic, Wgs84GeodeticTo1942Geocentric);
+  // The points that are not finite fail in the foot-point loop by the same test
+  // as a point that does not converge (10 000 km up, 900 000 passes: too slow
+  // to run here eight times).
   AddAwkwardPoints(geocentric, false);
-  // A point 10 000 km up, where the foot-point iteration does not converge.
-  geocentric.Add(1e7, 2e6, 1.3e7);
   ExpectSpaceBatchEqualsSingle(geocentric, GeocentricToKrasovskyGeodetic,
                                GeocentricToKrasovskyGeodeticBatch);
   ExpectSpaceBatchEqualsSingle(geocentric, GeocentricToWgs84Geodetic,
                                GeocentricToWgs84GeodeticBatch);
+}
+
+// One point that runs the foot-point loop to its limit while the others of its
+// group of eight have long settled: they keep their results, it fails alone.
+TEST(Batch, NonConvergingPointAmongOthers) {
+  Points geocentric = Mapped(RandomGeodetic(20, 3), Wgs84GeodeticTo1942Geocentric);
+  geocentric.a[5] = 1e7;  // 10 000 km up
+  geocentric.b[5] = 2e6;
+  geocentric.c[5] = 1.3e7;
+  const std::size_t n = geocentric.size();
+  std::vector<double> B1 = Unwritten(n, 1000), L1 = Unwritten(n, 5000), H1 = Unwritten(n, 9000);
+  std::vector<std::string> singleMessages;
+  {
+    RecordedMessages messages;
+    for (std::size_t i = 0; i < n; ++i) {
+      GeocentricToKrasovskyGeodetic(geocentric.a[i], geocentric.b[i], geocentric.c[i], B1[i], L1[i],
+                                    H1[i]);
+    }
+    singleMessages = messages.texts();
+  }
+  ASSERT_EQ(singleMessages.size(), 1u);
+  std::vector<double> B2 = Unwritten(n, 1000), L2 = Unwritten(n, 5000), H2 = Unwritten(n, 9000);
+  {
+    RecordedMessages messages;
+    GeocentricToKrasovskyGeodeticBatch(n, geocentric.a.data(), geocentric.b.data(),
+                                       geocentric.c.data(), B2.data(), L2.data(), H2.data());
+    EXPECT_EQ(messages.texts(), singleMessages);
+  }
+  ExpectSameBits(B2, B1, "B");
+  ExpectSameBits(L2, L1, "L");
+  ExpectSameBits(H2, H1, "H");
+  EXPECT_EQ(B2[5], 1005.0);  // unwritten
 }
 
 TEST(Batch, EmptyBatchReadsAndWritesNothing) {

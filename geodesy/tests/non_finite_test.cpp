@@ -76,6 +76,35 @@ TEST(NonFinite, GaussKrugerInverseFailsAtOnceWithTheFailureMessage) {
   }
 }
 
+// The forward Gauss-Krueger series of a point far beyond any strip (a 1965
+// point far outside its zone comes back as such a latitude and longitude)
+// leave the range of double: refused like the inverse's failures.
+TEST(NonFinite, GaussKrugerForwardRefusesWhatHasNoFiniteResult) {
+  struct Case {
+    double L0, B, L;
+  };
+  const Case cases[] = {{21, kNaN, 0.37}, {21, 0.9, kInf}, {kNaN, 0.9, 0.37}, {21, 0.9, 1e60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.L0 << " " << c.B << " " << c.L);
+    RecordedMessages messages;
+    double x = kUnwritten, y = kUnwritten;
+    KrasovskyToGaussKruger(c.L0, c.B, c.L, x, y);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{kConversionMessage});
+    EXPECT_EQ(x, kUnwritten);
+    EXPECT_EQ(y, kUnwritten);
+  }
+  // Through the router: a 1965 point 10^7 m out, to the 1942 system and to the
+  // local one (whose plane step then works on zeros).
+  for (const std::int32_t target : {cs1942, csLocal}) {
+    SCOPED_TRACE(target);
+    RecordedMessages messages;
+    double out1 = kUnwritten, out2 = kUnwritten, out3 = kUnwritten;
+    TransformCoordinates(cs1965, target, 1, 1e7, -1e7, 0, 21, 0, 1, true, out1, out2, out3);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{kConversionMessage});
+    EXPECT_TRUE(std::isfinite(out1) && std::isfinite(out2) && std::isfinite(out3));
+  }
+}
+
 // Finite inputs that turn non-finite inside a chain, and a meridian that is not
 // a number: the first step that meets the value fails with its message, and
 // the call returns at once instead of after seconds.

@@ -1,6 +1,7 @@
 // Time per point of each projection and datum operation of the geodetic
-// library, and of PROJ's proj_trans_generic on the same points in the same run;
-// at the end, the ratio ours / PROJ of each pair.
+// library, called point by point (Ours_) and as a batch over the whole array
+// (Batch_), and of PROJ's proj_trans_generic on the same points in the same
+// run; at the end, the ratios ours / PROJ of each.
 //
 //   build-bench/tools/bench/geodesy_bench --benchmark_repetitions=5
 //
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "geodesy/zazozo.h"
+#include "geodesy/zazozo_batch.h"
 
 namespace {
 
@@ -35,6 +37,10 @@ struct Points {
 
 using PlaneOperation = void (*)(double, double, double&, double&);
 using SpaceOperation = void (*)(double, double, double, double&, double&, double&);
+// Batch forms: count, input arrays, output arrays.
+using PlaneBatch = void (*)(std::size_t, const double*, const double*, double*, double*);
+using SpaceBatch = void (*)(std::size_t, const double*, const double*, const double*, double*,
+                            double*, double*);
 using PointSet = const Points& (*)();
 
 // Seeded latitudes 49..54.8 N, longitudes in a band, heights 0..300 m.
@@ -83,6 +89,15 @@ void Forward1942(double B, double L, double& x, double& y) {
 }
 void Inverse1942(double x, double y, double& B, double& L) {
   zazozo::GaussKrugerToKrasovsky(21, x, y, B, L);
+}
+void Forward2000Batch(std::size_t n, const double* B, const double* L, double* x, double* y) {
+  zazozo::Wgs84To2000Batch(0, n, B, L, x, y);
+}
+void Forward1942Batch(std::size_t n, const double* B, const double* L, double* x, double* y) {
+  zazozo::KrasovskyToGaussKrugerBatch(21, n, B, L, x, y);
+}
+void Inverse1942Batch(std::size_t n, const double* x, const double* y, double* B, double* L) {
+  zazozo::GaussKrugerToKrasovskyBatch(21, n, x, y, B, L);
 }
 void ConformalFromStrip21(double x, double y, double& X, double& Y) {
   zazozo::ConformalPolynomialTransform(X, Y, x - 5790000, y - 4500000);
@@ -151,6 +166,28 @@ void OursSpace(benchmark::State& state, PointSet points, SpaceOperation operatio
   PerPoint(state);
 }
 
+void BatchPlane(benchmark::State& state, PointSet points, PlaneBatch operation) {
+  const Points& p = points();
+  std::vector<double> u(kPoints), v(kPoints);
+  for (auto _ : state) {
+    operation(kPoints, p.a.data(), p.b.data(), u.data(), v.data());
+    benchmark::DoNotOptimize(u.data());
+    benchmark::ClobberMemory();
+  }
+  PerPoint(state);
+}
+
+void BatchSpace(benchmark::State& state, PointSet points, SpaceBatch operation) {
+  const Points& p = points();
+  std::vector<double> u(kPoints), v(kPoints), w(kPoints);
+  for (auto _ : state) {
+    operation(kPoints, p.a.data(), p.b.data(), p.c.data(), u.data(), v.data(), w.data());
+    benchmark::DoNotOptimize(u.data());
+    benchmark::ClobberMemory();
+  }
+  PerPoint(state);
+}
+
 // PROJ's counterpart of one of our operations. Its axis order is
 // longitude/easting first, so our first two coordinates go in swapped for
 // geodetic and plane points; geocentric ones keep their order.
@@ -210,6 +247,8 @@ struct Case {
   PlaneOperation plane;  // exactly one of plane and space is set
   SpaceOperation space;
   const ProjCounterpart* proj;
+  PlaneBatch planeBatch = nullptr;  // the batch form, if any
+  SpaceBatch spaceBatch = nullptr;
 };
 
 constexpr ProjCounterpart kProj1992Forward{k1992, PJ_FWD, true, false};
@@ -224,20 +263,23 @@ constexpr ProjCounterpart kProjCartKrasovsky{kCartKrasovsky, PJ_INV, false, true
 constexpr ProjCounterpart kProjCartWgs84{kCartWgs84, PJ_INV, false, true};
 
 const Case kCases[] = {
-    {"1992_Forward", Poland, zazozo::Wgs84To1992, nullptr, &kProj1992Forward},
-    {"1992_Inverse", Plane1992, zazozo::System1992ToWgs84, nullptr, &kProj1992Inverse},
-    {"2000_Forward", Zone7, Forward2000, nullptr, &kProj2000Forward},
-    {"2000_Inverse", Plane2000, zazozo::System2000ToWgs84, nullptr, &kProj2000Inverse},
-    {"1942_Forward", Strip21, Forward1942, nullptr, &kProj1942Forward},
-    {"1942_Inverse", Plane1942, Inverse1942, nullptr, &kProj1942Inverse},
+    {"1992_Forward", Poland, zazozo::Wgs84To1992, nullptr, &kProj1992Forward,
+     zazozo::Wgs84To1992Batch},
+    {"1992_Inverse", Plane1992, zazozo::System1992ToWgs84, nullptr, &kProj1992Inverse,
+     zazozo::System1992ToWgs84Batch},
+    {"2000_Forward", Zone7, Forward2000, nullptr, &kProj2000Forward, Forward2000Batch},
+    {"2000_Inverse", Plane2000, zazozo::System2000ToWgs84, nullptr, &kProj2000Inverse,
+     zazozo::System2000ToWgs84Batch},
+    {"1942_Forward", Strip21, Forward1942, nullptr, &kProj1942Forward, Forward1942Batch},
+    {"1942_Inverse", Plane1942, Inverse1942, nullptr, &kProj1942Inverse, Inverse1942Batch},
     {"Wgs84To1942Geocentric", Poland, nullptr, zazozo::Wgs84GeodeticTo1942Geocentric,
-     &kProjWgs84To1942},
+     &kProjWgs84To1942, nullptr, zazozo::Wgs84GeodeticTo1942GeocentricBatch},
     {"KrasovskyToWgs84Geocentric", Poland, nullptr, zazozo::KrasovskyGeodeticToWgs84Geocentric,
-     &kProjKrasovskyToWgs84},
+     &kProjKrasovskyToWgs84, nullptr, zazozo::KrasovskyGeodeticToWgs84GeocentricBatch},
     {"GeocentricToKrasovsky", Geocentric1942, nullptr, zazozo::GeocentricToKrasovskyGeodetic,
-     &kProjCartKrasovsky},
+     &kProjCartKrasovsky, nullptr, zazozo::GeocentricToKrasovskyGeodeticBatch},
     {"GeocentricToWgs84", Geocentric1942, nullptr, zazozo::GeocentricToWgs84Geodetic,
-     &kProjCartWgs84},
+     &kProjCartWgs84, nullptr, zazozo::GeocentricToWgs84GeodeticBatch},
     {"LocalForward", Plane1942, zazozo::GaussKrugerToLocal, nullptr, nullptr},
     {"LocalInverse", Plane1942, zazozo::LocalToGaussKruger, nullptr, nullptr},
     {"ConformalPolynomial", Plane1942, ConformalFromStrip21, nullptr, nullptr},
@@ -263,12 +305,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void PrintRatios() const {
-    std::printf("\nPer point, ours / PROJ (CPU time):\n");
+    std::printf("\nOurs / PROJ (CPU time), per-point calls and batch:\n");
+    std::printf("  %-34s %9s %9s\n", "", "per point", "batch");
     for (const Case& c : kCases) {
-      const auto ours = cpuTime_.find(std::string("Ours_") + c.name);
       const auto proj = cpuTime_.find(std::string("Proj_") + c.name);
-      if (ours == cpuTime_.end() || proj == cpuTime_.end()) continue;
-      std::printf("  %-34s %6.2f\n", c.name, ours->second / proj->second);
+      if (proj == cpuTime_.end()) continue;
+      std::printf("  %-34s", c.name);
+      for (const char* prefix : {"Ours_", "Batch_"}) {
+        const auto ours = cpuTime_.find(prefix + std::string(c.name));
+        if (ours == cpuTime_.end()) {
+          std::printf(" %9s", "-");
+        } else {
+          std::printf(" %9.2f", ours->second / proj->second);
+        }
+      }
+      std::printf("\n");
     }
   }
 
@@ -284,6 +335,12 @@ void RegisterCases() {
       benchmark::RegisterBenchmark(ours.c_str(), OursPlane, c.points, c.plane);
     } else {
       benchmark::RegisterBenchmark(ours.c_str(), OursSpace, c.points, c.space);
+    }
+    const std::string batch = std::string("Batch_") + c.name;
+    if (c.planeBatch) {
+      benchmark::RegisterBenchmark(batch.c_str(), BatchPlane, c.points, c.planeBatch);
+    } else if (c.spaceBatch) {
+      benchmark::RegisterBenchmark(batch.c_str(), BatchSpace, c.points, c.spaceBatch);
     }
     if (c.proj) {
       benchmark::RegisterBenchmark((std::string("Proj_") + c.name).c_str(), Proj, c.points,
