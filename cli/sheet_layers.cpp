@@ -49,8 +49,15 @@ void AddLayerOptions(CLI::App& command, LayerOptions& options, const char* items
                      std::string("Układ obrysów (domyślnie układ własny pierwszego arkusza; KML "
                                  "zawsze wgs84): ") +
                          kCoordSystemHelp);
-  command.add_flag("--refine,!--no-refine", options.refine,
-                   "Strefy 1965 z dopasowaniem Refine, jak w transform (domyślnie tak)");
+  // Two flags, as in transform: the default is the library's, with Refine.
+  CLI::Option* refine = command.add_flag_callback(
+      "--refine", [&options] { options.refine = true; },
+      "Poprawka Refine w strefach 1965, jak w transform (domyślnie)");
+  command
+      .add_flag_callback(
+          "--no-refine", [&options] { options.refine = false; },
+          "Bez poprawki Refine w strefach 1965 (ścisłe odwzorowanie, jak w definicjach EPSG)")
+      ->excludes(refine);
 }
 
 gis::CoordRef ParseLayerSystem(const std::string& text) {
