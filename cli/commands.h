@@ -17,5 +17,10 @@ void AddBoundsCommand(CLI::App& app, const ExitStatusHandler& done);
 void AddSheetCommand(CLI::App& app, const ExitStatusHandler& done);
 void AddTransformCommand(CLI::App& app, const ExitStatusHandler& done);
 void AddZoneCommand(CLI::App& app, const ExitStatusHandler& done);
+// Sheets as GIS layers.
+void AddOutlineCommand(CLI::App& app, const ExitStatusHandler& done);
+void AddFamilyCommand(CLI::App& app, const ExitStatusHandler& done);
+void AddGridCommand(CLI::App& app, const ExitStatusHandler& done);
+void AddOverlapCommand(CLI::App& app, const ExitStatusHandler& done);
 
 }  // namespace cli

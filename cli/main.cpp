@@ -70,7 +70,11 @@ int main(int argc, char** argv) {
       "  arkusz bounds 343.441.254.2\n"
       "  arkusz sheet --scale 500 \"5965251 3511601\"\n"
       "  arkusz transform --from 1965:3 --to 2000:7 -i punkty.csv -o wynik.csv\n"
-      "  arkusz zone \"5965251 3511601\"");
+      "  arkusz zone \"5965251 3511601\"\n"
+      "  arkusz outline 343.441.254.2 --to 2000:6 -o arkusz.gpkg\n"
+      "  arkusz family 7.209.22\n"
+      "  arkusz grid --scheme 2000 --scale 10000 --bbox 5965000,7508000,5975000,7524000\n"
+      "  arkusz overlap --to-scheme 2000 --to-scale 1000 343.441.254");
 
   int status = cli::kExitSuccess;
   const cli::ExitStatusHandler done = [&status](int result) { status = result; };
@@ -78,6 +82,10 @@ int main(int argc, char** argv) {
   cli::AddSheetCommand(app, done);
   cli::AddTransformCommand(app, done);
   cli::AddZoneCommand(app, done);
+  cli::AddOutlineCommand(app, done);
+  cli::AddFamilyCommand(app, done);
+  cli::AddGridCommand(app, done);
+  cli::AddOverlapCommand(app, done);
   for (CLI::App* command : app.get_subcommands({})) {
     command->group("Polecenia");
     command->set_help_flag("-h,--help", "Pokazuje pomoc i kończy")->group("Opcje");

@@ -27,6 +27,8 @@ BUILD_PACKAGES+=(libeigen3-dev)
 GENERATOR_PACKAGES=(clang imagemagick)
 # The command-line program: its command line, its pipeline and its formatting.
 BUILD_PACKAGES+=(libcli11-dev libtbb-dev libfmt-dev)
+# Sheets as GIS layers: GDAL/OGR with GEOS, and its command-line tools for the tests and pictures.
+BUILD_PACKAGES+=(libgdal-dev gdal-bin)
 # What the tests need besides: PROJ as an independent oracle.
 TEST_PACKAGES=(libproj-dev proj-data)
 # What the fuzz targets need: clang and its libFuzzer and sanitizer run-times.

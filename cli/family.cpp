@@ -1,0 +1,77 @@
+// arkusz family: the parent, the children and the neighbours of a sheet.
+#include <memory>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/batch.h"
+#include "cli/commands.h"
+#include "cli/sheet_layers.h"
+
+namespace cli {
+namespace {
+
+// Where a neighbour lies, from the centres of the two sheets.
+std::string Direction(const gis::Sheet& sheet, const gis::Sheet& neighbour) {
+  auto sign = [](double d) { return (d > 0) - (d < 0); };
+  const int north = sign((neighbour.xmin + neighbour.xmax) - (sheet.xmin + sheet.xmax));
+  const int east = sign((neighbour.ymin + neighbour.ymax) - (sheet.ymin + sheet.ymax));
+  return std::string(north > 0   ? "N"
+                     : north < 0 ? "S"
+                                 : "") +
+         (east > 0   ? "E"
+          : east < 0 ? "W"
+                     : "");
+}
+
+}  // namespace
+
+void AddFamilyCommand(CLI::App& app, const ExitStatusHandler& done) {
+  auto options = std::make_shared<LayerOptions>();
+  auto scheme = std::make_shared<std::string>("auto");
+  CLI::App* command =
+      app.add_subcommand("family", "Rodzina arkusza: arkusz nadrzędny, podrzędne i sąsiednie");
+  AddLayerOptions(*command, *options, "Godła arkuszy, np. 343.441.254");
+  command->add_option(
+      "--scheme", *scheme,
+      "Układ arkuszy godeł: 1965, 2000, 1992 albo auto (z postaci godła; domyślnie)");
+  command->footer(
+      "Bez -o każdy arkusz rodziny to wiersz: godło pytane, rola (rodzic, dziecko, sąsiad N, NE, "
+      "E, SE, S, SW, W, NW), godło i granice. Arkusz 1:10 000 ma dwa podziały (1:5000 i 1:2000); "
+      "dziećmi są oba.\n"
+      "Przykłady:\n"
+      "  arkusz family 343.441.254\n"
+      "  arkusz family 7.209.22 -o rodzina.geojson");
+  command->callback([options, scheme, done] {
+    done(RunLayerCommand([&] {
+      const std::vector<Item> items = ReadItems(*options);
+      SheetOutput output(*options, gis::LayerFields::kFamily);
+      for (const Item& item : items) {
+        const gis::DecodeResult decoded = DecodeItem(*scheme, item.text);
+        if (!decoded.ok) {
+          output.LineError(item, decoded.reason);
+          continue;
+        }
+        try {
+          const gis::Sheet& sheet = decoded.sheet;
+          const gis::Family family = gis::FamilyOf(sheet);
+          const std::string& source = sheet.designation;
+          auto add = [&](const gis::Sheet& member, const std::string& role) {
+            output.Add(member, source + '\t' + role + '\t', source, -1, role);
+          };
+          add(sheet, "arkusz");
+          if (family.parent) add(*family.parent, "rodzic");
+          for (const gis::Sheet& child : family.children) add(child, "dziecko");
+          for (const gis::Sheet& neighbour : family.neighbours) {
+            add(neighbour, "sąsiad " + Direction(sheet, neighbour));
+          }
+        } catch (const gis::Error& error) {
+          output.LineError(item, error.what());
+        }
+      }
+      return output.Finish();
+    }));
+  });
+}
+
+}  // namespace cli

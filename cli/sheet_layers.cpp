@@ -1,0 +1,246 @@
+#include "cli/sheet_layers.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include <fmt/format.h>
+#include <CLI/CLI.hpp>
+
+#include "cli/batch.h"
+#include "cli/coord_systems.h"
+#include "geodesy/zazozo.h"
+
+namespace cli {
+namespace {
+
+// Decimals of the bounds on standard output, as the other subcommands write them.
+constexpr int kMetresDecimals = 3;
+constexpr int kDegreesDecimals = 9;
+// The progress line appears once a run has taken this long, and is redrawn this often.
+constexpr auto kProgressDelay = std::chrono::seconds(1);
+constexpr auto kProgressEvery = std::chrono::milliseconds(250);
+
+std::string Bounds(const gis::Sheet& sheet) {
+  const int decimals = sheet.scheme == gis::Scheme::k1992 ? kDegreesDecimals : kMetresDecimals;
+  return fmt::format("{:.{}f}\t{:.{}f}\t{:.{}f}\t{:.{}f}", sheet.xmin, decimals, sheet.ymin,
+                     decimals, sheet.xmax, decimals, sheet.ymax, decimals);
+}
+
+}  // namespace
+
+void AddLayerOptions(CLI::App& command, LayerOptions& options, const char* items_help) {
+  if (items_help != nullptr) command.add_option("godla", options.items, items_help);
+  command.add_option("-i,--input", options.input_path,
+                     "Plik z godłami, po jednym w wierszu (domyślnie standardowe wejście)");
+  command.add_option("-o,--output", options.output_path,
+                     "Plik GIS wyniku; format z rozszerzenia: .gpkg, .shp, .geojson, .fgb, .kml, "
+                     ".dxf, .csv (domyślnie wiersze tekstu na standardowym wyjściu)");
+  command.add_option(
+      "--format", options.format,
+      "Format pliku wyniku jako nazwa sterownika GDAL (np. GPKG, \"ESRI Shapefile\")");
+  command.add_option("--layer", options.layer, "Nazwa warstwy w pliku wyniku (domyślnie arkusze)");
+  command.add_option("--to", options.to,
+                     std::string("Układ obrysów (domyślnie układ własny pierwszego arkusza; KML "
+                                 "zawsze wgs84): ") +
+                         kCoordSystemHelp);
+  // Two flags, as in transform: the default is the library's, with Refine.
+  CLI::Option* refine = command.add_flag_callback(
+      "--refine", [&options] { options.refine = true; },
+      "Poprawka Refine w strefach 1965, jak w transform (domyślnie)");
+  command
+      .add_flag_callback(
+          "--no-refine", [&options] { options.refine = false; },
+          "Bez poprawki Refine w strefach 1965 (ścisłe odwzorowanie, jak w definicjach EPSG)")
+      ->excludes(refine);
+}
+
+gis::CoordRef ParseLayerSystem(const std::string& text) {
+  const CoordSystemChoice choice = ParseCoordSystem(text);
+  if (choice.Geocentric()) {
+    throw UsageError("układ geocentryczny \"" + text + "\" nie nadaje się na obrysy arkuszy");
+  }
+  if (choice.code == zazozo::cs2000 && choice.meridian == 0) {
+    throw UsageError("podaj strefę układu 2000, np. 2000:7");
+  }
+  return gis::CoordRef{choice.code, choice.zone, choice.meridian};
+}
+
+gis::Scheme ParseSchemeName(const std::string& text) {
+  const auto scheme = gis::ParseScheme(text);
+  if (!scheme) throw UsageError("nieznany układ arkuszy \"" + text + "\" (1965, 2000 albo 1992)");
+  return *scheme;
+}
+
+std::vector<Item> ReadItems(const LayerOptions& options) {
+  std::vector<Item> items;
+  if (!options.items.empty()) {
+    for (std::size_t i = 0; i < options.items.size(); ++i) {
+      items.push_back({static_cast<std::int64_t>(i + 1), options.items[i]});
+    }
+    return items;
+  }
+  std::ifstream file;
+  if (!options.input_path.empty()) {
+    file.open(options.input_path);
+    if (!file) throw UsageError("nie można odczytać pliku \"" + options.input_path + "\"");
+  }
+  std::istream& in = options.input_path.empty() ? std::cin : file;
+  std::string line;
+  for (std::int64_t number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    items.push_back({number, line});
+  }
+  return items;
+}
+
+gis::DecodeResult DecodeItem(const std::string& scheme, const std::string& text) {
+  std::optional<gis::Scheme> chosen;
+  if (scheme != "auto") {
+    chosen = ParseSchemeName(scheme);
+  } else {
+    chosen = gis::RecogniseScheme(text);
+  }
+  if (!chosen) {
+    gis::DecodeResult result;
+    result.reason = "nie rozpoznano układu godła (podaj --scheme)";
+    return result;
+  }
+  return gis::DecodeSheet(*chosen, text);
+}
+
+struct SheetOutput::Impl {
+  const LayerOptions& options;
+  gis::LayerFields fields;
+  gis::TransformOptions transform;
+  std::optional<gis::CoordRef> to;
+  std::string driver;
+  std::unique_ptr<gis::LayerWriter> writer;
+  gis::CoordRef layerSystem;
+  std::int64_t failed = 0;
+  std::string text;  // standard output, flushed in large pieces
+  // Progress on a terminal.
+  bool terminal = ::isatty(STDERR_FILENO) == 1;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point shown{};
+  bool progress = false;
+
+  Impl(const LayerOptions& o, gis::LayerFields f) : options(o), fields(f) {
+    transform.refine1965 = o.refine;
+    if (!o.to.empty()) to = ParseLayerSystem(o.to);
+    if (!o.output_path.empty()) {
+      driver = o.format.empty() ? gis::DriverForPath(o.output_path) : o.format;
+      if (driver.empty()) {
+        throw UsageError("nieznany format pliku \"" + o.output_path +
+                         "\": podaj rozszerzenie .gpkg, .shp, .geojson, .fgb, .kml, .dxf, .csv "
+                         "albo --format");
+      }
+    }
+  }
+
+  void Flush() {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    text.clear();
+  }
+
+  void ShowProgress(bool last) {
+    if (!terminal || !writer) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!last && (now - start < kProgressDelay || now - shown < kProgressEvery)) return;
+    if (last && !progress) return;
+    shown = now;
+    progress = true;
+    const double seconds = std::chrono::duration<double>(now - start).count();
+    std::fputs(fmt::format("\r\033[Karkusze: {}, {:.0f} arkuszy/s", writer->count(),
+                           writer->count() / seconds)
+                   .c_str(),
+               stderr);
+    if (last) std::fputc('\n', stderr);
+  }
+};
+
+SheetOutput::SheetOutput(const LayerOptions& options, gis::LayerFields fields)
+    : impl_(std::make_unique<Impl>(options, fields)) {}
+
+SheetOutput::~SheetOutput() = default;
+
+void SheetOutput::Add(const gis::Sheet& sheet, const std::string& prefix, const std::string& source,
+                      double share, const std::string& role) {
+  Impl& w = *impl_;
+  if (w.options.output_path.empty()) {
+    w.text += prefix + sheet.designation + '\t' + Bounds(sheet);
+    if (share >= 0) w.text += fmt::format("\t{:.6f}", share);
+    if (w.to) {
+      // The outline in the system asked for, as WKT in GIS axis order.
+      const auto ring = gis::Outline(sheet, *w.to, w.transform);
+      w.text += "\tPOLYGON ((";
+      for (std::size_t i = 0; i < ring.size(); ++i) {
+        const int decimals = gis::IsGeodetic(*w.to) ? kDegreesDecimals : kMetresDecimals;
+        w.text += fmt::format("{}{:.{}f} {:.{}f}", i ? "," : "", ring[i].b, decimals, ring[i].a,
+                              decimals);
+      }
+      w.text += "))";
+    }
+    w.text += '\n';
+    if (w.text.size() > (1u << 16)) w.Flush();
+    return;
+  }
+  if (!w.writer) {
+    w.layerSystem = gis::LayerSystemFor(w.driver, w.to ? *w.to : gis::OwnSystem(sheet));
+    w.writer = std::make_unique<gis::LayerWriter>(w.options.output_path, w.driver, w.options.layer,
+                                                  w.layerSystem, w.fields);
+  }
+  const auto ring = gis::Outline(sheet, w.layerSystem, w.transform);
+  w.writer->Add({&sheet, &ring, &source, share, &role});
+  w.ShowProgress(false);
+}
+
+void SheetOutput::LineError(const Item& item, const std::string& reason) {
+  ++impl_->failed;
+  impl_->Flush();
+  std::fflush(stdout);
+  std::fputs(fmt::format("wiersz {}: \"{}\": {}\n", item.line, item.text, reason).c_str(), stderr);
+}
+
+int SheetOutput::Finish() {
+  Impl& w = *impl_;
+  w.Flush();
+  std::fflush(stdout);
+  if (w.failed > 0) {
+    if (w.writer) {
+      w.writer.reset();  // removes what it wrote
+    }
+    if (!w.options.output_path.empty()) {
+      std::fputs(fmt::format("plik \"{}\" nie został zapisany\n", w.options.output_path).c_str(),
+                 stderr);
+    }
+    std::fputs(fmt::format("błędne wiersze: {}\n", w.failed).c_str(), stderr);
+    return kExitLineErrors;
+  }
+  if (!w.options.output_path.empty() && !w.writer) {
+    std::fputs("brak arkuszy do zapisania; plik nie został utworzony\n", stderr);
+    return kExitSuccess;
+  }
+  if (w.writer) {
+    w.ShowProgress(true);
+    w.writer->Commit();
+  }
+  return kExitSuccess;
+}
+
+int RunLayerCommand(const std::function<int()>& body) {
+  try {
+    return body();
+  } catch (const gis::Error& error) {
+    throw UsageError(error.what());
+  }
+}
+
+}  // namespace cli

@@ -1,0 +1,161 @@
+// Areas: boxes in any system, polygons read from any file GDAL reads, and
+// their images in the systems of the sheet schemes.
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include <cpl_error.h>
+#include <gdal_priv.h>
+#include <ogr_spatialref.h>
+#include <ogrsf_frmts.h>
+
+#include "geodesy/zazozo.h"
+#include "gis/gis_internal.h"
+#include "gis/sheet_gis.h"
+
+namespace gis {
+namespace {
+
+// Before a file's polygons leave its own CRS their edges are cut into pieces
+// no longer than this (metres, or the same on the ground in degrees), so that
+// an edge straight in the file stays straight wherever it is taken.
+constexpr double kFileSegmentMetres = 10;
+constexpr double kFileSegmentDegrees = 1e-4;
+
+std::unique_ptr<OGRLinearRing> RingIn(const OGRLinearRing& ring, const CoordRef& from,
+                                      const CoordRef& to, const TransformOptions& options) {
+  auto result = std::make_unique<OGRLinearRing>();
+  const int n = ring.getNumPoints();
+  for (int i = 0; i + 1 < n; ++i) {
+    const Point p0{ring.getY(i), ring.getX(i)};
+    const Point p1{ring.getY(i + 1), ring.getX(i + 1)};
+    for (const Point& p : DensifyEdge(from, to, p0, p1, options)) result->addPoint(p.b, p.a);
+  }
+  result->closeRings();
+  return result;
+}
+
+std::unique_ptr<OGRPolygon> PolygonIn(const OGRPolygon& polygon, const CoordRef& from,
+                                      const CoordRef& to, const TransformOptions& options) {
+  auto result = std::make_unique<OGRPolygon>();
+  for (const OGRLinearRing* ring : polygon) {
+    result->addRingDirectly(RingIn(*ring, from, to, options).release());
+  }
+  return result;
+}
+
+void AddPolygons(const OGRGeometry& geometry, OGRMultiPolygon& into, const std::string& where) {
+  switch (wkbFlatten(geometry.getGeometryType())) {
+    case wkbPolygon:
+      into.addGeometry(&geometry);
+      return;
+    case wkbMultiPolygon:
+      for (const OGRPolygon* polygon : *geometry.toMultiPolygon()) into.addGeometry(polygon);
+      return;
+    case wkbCurvePolygon:
+    case wkbMultiSurface: {
+      std::unique_ptr<OGRGeometry> linear(geometry.getLinearGeometry());
+      AddPolygons(*linear, into, where);
+      return;
+    }
+    default:
+      throw Error(where + ": obiekt nie jest wielokątem (" +
+                  OGRGeometryTypeToName(geometry.getGeometryType()) + ")");
+  }
+}
+
+}  // namespace
+
+Area BoxArea(const CoordRef& system, double aMin, double bMin, double aMax, double bMax) {
+  if (!(std::isfinite(aMin) && std::isfinite(bMin) && std::isfinite(aMax) && std::isfinite(bMax))) {
+    throw Error("współrzędne prostokąta muszą być liczbami skończonymi");
+  }
+  if (!(aMin < aMax) || !(bMin < bMax)) {
+    throw Error(IsGeodetic(system)
+                    ? "zła kolejność granic prostokąta: oczekiwano południe,zachód,północ,wschód "
+                      "(południe < północ, zachód < wschód)"
+                    : "zła kolejność granic prostokąta: oczekiwano Xmin,Ymin,Xmax,Ymax "
+                      "(Xmin < Xmax, Ymin < Ymax)");
+  }
+  Area area;
+  area.system = system;
+  area.geometry = internal::RectanglePolygon(aMin, bMin, aMax, bMax);
+  return area;
+}
+
+Area ReadArea(const std::string& path) {
+  internal::EnsureGdal();
+  std::unique_ptr<GDALDataset> dataset(
+      GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
+                        nullptr, nullptr, nullptr));
+  if (!dataset) {
+    throw Error("nie można odczytać pliku obszaru \"" + path + "\"" + internal::LastGdalError());
+  }
+  OGRSpatialReference wgs84;
+  wgs84.importFromEPSG(4326);
+  wgs84.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+  auto all = std::make_unique<OGRMultiPolygon>();
+  for (OGRLayer* layer : dataset->GetLayers()) {
+    const std::string where = "\"" + path + "\", warstwa " + layer->GetName();
+    const OGRSpatialReference* source = layer->GetSpatialRef();
+    if (source == nullptr) throw Error(where + ": brak układu współrzędnych");
+    OGRSpatialReference sourceOrdered(*source);
+    sourceOrdered.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    std::unique_ptr<OGRCoordinateTransformation> toWgs84(
+        OGRCreateCoordinateTransformation(&sourceOrdered, &wgs84));
+    if (!toWgs84) throw Error(where + ": nie można przeliczyć układu do WGS84");
+    const double segment = sourceOrdered.IsGeographic()
+                               ? kFileSegmentDegrees
+                               : kFileSegmentMetres / sourceOrdered.GetLinearUnits();
+    for (auto& feature : *layer) {
+      const OGRGeometry* geometry = feature->GetGeometryRef();
+      if (geometry == nullptr || geometry->IsEmpty()) continue;
+      OGRMultiPolygon polygons;
+      AddPolygons(*geometry, polygons, where);
+      polygons.segmentize(segment);
+      if (polygons.transform(toWgs84.get()) != OGRERR_NONE) {
+        throw Error(where + ": nie można przeliczyć obiektu do WGS84");
+      }
+      for (const OGRPolygon* polygon : polygons) all->addGeometry(polygon);
+    }
+  }
+  if (all->IsEmpty()) throw Error("plik \"" + path + "\" nie zawiera wielokątów");
+  Area area;
+  area.system = CoordRef{zazozo::csWgs84Geodetic};
+  // Polygons of several features may overlap; their union is the area.
+  std::unique_ptr<OGRGeometry> united(all->UnionCascaded());
+  if (!united) throw Error("plik \"" + path + "\": wielokątów nie można połączyć");
+  area.geometry = std::move(united);
+  return area;
+}
+
+std::unique_ptr<OGRGeometry> AreaIn(const Area& area, const CoordRef& to,
+                                    const TransformOptions& options) {
+  const OGRGeometry& geometry = *area.geometry;
+  switch (wkbFlatten(geometry.getGeometryType())) {
+    case wkbPolygon:
+      return PolygonIn(*geometry.toPolygon(), area.system, to, options);
+    case wkbMultiPolygon: {
+      auto result = std::make_unique<OGRMultiPolygon>();
+      for (const OGRPolygon* polygon : *geometry.toMultiPolygon()) {
+        result->addGeometryDirectly(PolygonIn(*polygon, area.system, to, options).release());
+      }
+      return result;
+    }
+    case wkbGeometryCollection: {
+      // What an intersection may leave: keep its polygons.
+      auto result = std::make_unique<OGRMultiPolygon>();
+      for (const OGRGeometry* part : *geometry.toGeometryCollection()) {
+        if (wkbFlatten(part->getGeometryType()) == wkbPolygon) {
+          result->addGeometryDirectly(
+              PolygonIn(*part->toPolygon(), area.system, to, options).release());
+        }
+      }
+      return result;
+    }
+    default:
+      return std::make_unique<OGRMultiPolygon>();
+  }
+}
+
+}  // namespace gis

@@ -1,0 +1,254 @@
+// The sheets of a scheme over an area, and the sheets of one scheme that
+// overlap a sheet of another.
+//
+// The index walks the scheme's own hierarchy: the top-level sheets of the
+// grid over the area's bounds, then within every sheet that the area only
+// partly covers the sheets of the next level on the way to the wanted scale.
+// A sheet that lies wholly inside the area gives all its descendants without
+// further tests; one outside it is dropped with all of them. Every test is a
+// GEOS predicate on a prepared geometry of the area.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <ogr_api.h>
+
+#include "geodesy/zazozo.h"
+#include "gis/gis_internal.h"
+#include "gis/scheme_grid.h"
+#include "gis/sheet_gis.h"
+#include "sheets/uklad65.h"
+
+namespace gis {
+namespace {
+
+// The 2000 zones are strips of longitude 3 degrees wide about their central
+// meridians. We close a strip a little north and south of what it must cut
+// (degrees), so that its meridians are no longer than needed.
+constexpr double kStripHalfWidth = 1.5;
+constexpr double kStripMargin = 0.05;
+constexpr std::int32_t kFirstZone2000 = 5, kLastZone2000 = 8;
+
+struct PreparedDeleter {
+  void operator()(OGRPreparedGeometryH h) const { OGRDestroyPreparedGeometry(h); }
+};
+using PreparedPtr = std::unique_ptr<std::remove_pointer_t<OGRPreparedGeometryH>, PreparedDeleter>;
+
+class Walker {
+ public:
+  Walker(const OGRGeometry& area, Scheme scheme, std::int32_t zone, std::int32_t scale,
+         const std::function<void(const Sheet&)>& sink)
+      : area_(area),
+        prepared_(
+            OGRCreatePreparedGeometry(OGRGeometry::ToHandle(const_cast<OGRGeometry*>(&area)))),
+        scheme_(scheme),
+        zone_(zone),
+        path_(grid::PathTo(scheme, scale)),
+        sink_(sink) {}
+
+  void Run() {
+    OGREnvelope envelope;
+    area_.getEnvelope(&envelope);
+    for (const Sheet& top : grid::TopSheets(scheme_, zone_, envelope.MinY, envelope.MinX,
+                                            envelope.MaxY, envelope.MaxX)) {
+      Visit(0, top);
+    }
+  }
+
+ private:
+  enum class Relation { kOutside, kPartial, kInside };
+
+  Relation Relate(const Sheet& sheet) const {
+    const auto rectangle =
+        internal::RectanglePolygon(sheet.xmin, sheet.ymin, sheet.xmax, sheet.ymax);
+    OGRGeometryH handle = OGRGeometry::ToHandle(rectangle.get());
+    if (OGRPreparedGeometryContains(prepared_.get(), handle)) return Relation::kInside;
+    if (!OGRPreparedGeometryIntersects(prepared_.get(), handle)) return Relation::kOutside;
+    // Meeting the area along its edge or at a corner is not overlapping it.
+    if (area_.Touches(rectangle.get())) return Relation::kOutside;
+    return Relation::kPartial;
+  }
+
+  void Emit(const Sheet& sheet) const {
+    if (!sheet.designation.empty()) sink_(sheet);
+  }
+
+  void Visit(std::size_t level, const Sheet& sheet) const {
+    const Relation relation = Relate(sheet);
+    if (relation == Relation::kOutside) return;
+    const std::size_t last = path_.size() - 1;
+    if (level == last) {
+      Emit(sheet);
+    } else if (relation == Relation::kInside) {
+      // Every sheet of the wanted scale within it, untested.
+      for (const Sheet& s : grid::Within(sheet, path_[last])) Emit(s);
+    } else {
+      for (const Sheet& s : grid::Within(sheet, path_[level + 1])) Visit(level + 1, s);
+    }
+  }
+
+  const OGRGeometry& area_;
+  PreparedPtr prepared_;
+  Scheme scheme_;
+  std::int32_t zone_;
+  std::vector<std::int32_t> path_;
+  const std::function<void(const Sheet&)>& sink_;
+};
+
+CoordRef Zone2000(std::int32_t zone) {
+  return CoordRef{zazozo::cs2000, 0, 3.0 * zone};
+}
+
+// The strip of a zone over an area's WGS84 envelope, widened by the margin
+// and cut to the zone's meridians. Its corners on a zone's edge depend on the
+// envelope alone, so strips of neighbouring zones made for the same envelope
+// share that meridian vertex for vertex. Empty where the zone misses the envelope.
+std::optional<Area> Strip2000(std::int32_t zone, const OGREnvelope& envelope) {
+  const double meridian = 3.0 * zone;
+  const double west = std::max(meridian - kStripHalfWidth, envelope.MinX - kStripMargin);
+  const double east = std::min(meridian + kStripHalfWidth, envelope.MaxX + kStripMargin);
+  if (!(west < east)) return std::nullopt;
+  return BoxArea(CoordRef{zazozo::csWgs84Geodetic}, envelope.MinY - kStripMargin, west,
+                 envelope.MaxY + kStripMargin, east);
+}
+
+// The latitudes an area spans, as WGS84 bounds.
+OGREnvelope GeodeticEnvelope(const Area& area, const TransformOptions& options) {
+  OGREnvelope envelope;
+  AreaIn(area, CoordRef{zazozo::csWgs84Geodetic}, options)->getEnvelope(&envelope);
+  return envelope;
+}
+
+// The part of a geometry that lies in the strip (both in the zone's plane).
+std::unique_ptr<OGRGeometry> ClipToStrip(const OGRGeometry& geometry, const OGRGeometry& strip) {
+  if (strip.Contains(&geometry)) return std::unique_ptr<OGRGeometry>(geometry.clone());
+  return std::unique_ptr<OGRGeometry>(geometry.Intersection(&strip));
+}
+
+Point CentreOf(const OGRGeometry& geometry) {
+  OGREnvelope envelope;
+  geometry.getEnvelope(&envelope);
+  return {(envelope.MinY + envelope.MaxY) / 2, (envelope.MinX + envelope.MaxX) / 2};
+}
+
+void CheckRequest(const IndexRequest& request) {
+  const auto scales = SchemeScales(request.scheme);
+  if (std::find(scales.begin(), scales.end(), request.scale) == scales.end()) {
+    std::string scales;
+    for (const std::int32_t s : SchemeScales(request.scheme)) {
+      scales += (scales.empty() ? "" : ", ") + std::to_string(s);
+    }
+    throw Error("nieznana skala 1:" + std::to_string(request.scale) + " w układzie " +
+                SchemeName(request.scheme) + " (dostępne: " + scales + ")");
+  }
+  if (request.scheme == Scheme::k1965 && request.zone != 0 &&
+      (request.zone < 1 || request.zone > 5)) {
+    throw Error("zła strefa układu 1965: " + std::to_string(request.zone) + " (1-5)");
+  }
+}
+
+}  // namespace
+
+std::int32_t Zone1965Of(const CoordRef& system, Point point, const TransformOptions& options) {
+  for (std::int32_t zone = 1; zone <= 5; ++zone) {
+    Point p{};
+    if (TransformPoint(system, CoordRef{zazozo::cs1965, zone}, point, p, options) &&
+        uklad65::ZoneDistortion1965(zone, p.a, p.b) != 0) {
+      return zone;
+    }
+  }
+  return 0;
+}
+
+void SheetIndex(const IndexRequest& request, const Area& area,
+                const std::function<void(const Sheet&)>& sink) {
+  CheckRequest(request);
+  if (request.scheme == Scheme::k1965) {
+    std::int32_t zone = request.zone;
+    if (zone == 0) zone = Zone1965Of(area.system, CentreOf(*area.geometry), request.options);
+    if (zone == 0) throw Error("obszar nie leży w żadnej strefie układu 1965; podaj strefę");
+    const auto inZone = AreaIn(area, CoordRef{zazozo::cs1965, zone}, request.options);
+    Walker(*inZone, request.scheme, zone, request.scale, sink).Run();
+    return;
+  }
+  if (request.scheme == Scheme::k1992) {
+    // Sheets of latitude and longitude: walked in WGS84 degrees.
+    const auto geodetic = AreaIn(area, CoordRef{zazozo::csWgs84Geodetic}, request.options);
+    Walker(*geodetic, request.scheme, 0, request.scale, sink).Run();
+    return;
+  }
+  // The 2000 scheme: each zone over the part of the area in its strip.
+  const OGREnvelope envelope = GeodeticEnvelope(area, request.options);
+  for (std::int32_t zone = kFirstZone2000; zone <= kLastZone2000; ++zone) {
+    const double meridian = 3.0 * zone;
+    if (envelope.MaxX <= meridian - kStripHalfWidth ||
+        envelope.MinX >= meridian + kStripHalfWidth) {
+      continue;
+    }
+    const CoordRef plane = Zone2000(zone);
+    const auto inZone = AreaIn(area, plane, request.options);
+    const auto stripArea = Strip2000(zone, envelope);
+    if (!stripArea) continue;
+    const auto strip = AreaIn(*stripArea, plane, request.options);
+    const auto part = ClipToStrip(*inZone, *strip);
+    if (!part || part->IsEmpty()) continue;
+    Walker(*part, request.scheme, zone, request.scale, sink).Run();
+  }
+}
+
+std::vector<Sheet> SheetIndex(const IndexRequest& request, const Area& area) {
+  std::vector<Sheet> sheets;
+  SheetIndex(request, area, [&](const Sheet& sheet) { sheets.push_back(sheet); });
+  return sheets;
+}
+
+std::vector<OverlapItem> Overlap(const Sheet& source, const IndexRequest& request,
+                                 double minShare) {
+  CheckRequest(request);
+  const CoordRef own = OwnSystem(source);
+  const CoordRef measure = MeasureSystem(source);
+  Area sourceArea;
+  sourceArea.system = own;
+  sourceArea.geometry =
+      internal::RectanglePolygon(source.xmin, source.ymin, source.xmax, source.ymax);
+  IndexRequest targetRequest = request;
+  if (request.scheme == Scheme::k1965 && request.zone == 0) {
+    targetRequest.zone = Zone1965Of(
+        own, {(source.xmin + source.xmax) / 2, (source.ymin + source.ymax) / 2}, request.options);
+    if (targetRequest.zone == 0) {
+      throw Error("arkusz " + source.designation + " nie leży w żadnej strefie układu 1965");
+    }
+  }
+  const auto sourceMeasured = internal::RingPolygon(Outline(source, measure, request.options));
+  const double sourceArea2 = sourceMeasured->get_Area();
+  // The strips of the 2000 zones in the measuring plane, made once each.
+  std::map<std::int32_t, std::unique_ptr<OGRGeometry>> strips;
+  const OGREnvelope envelope = GeodeticEnvelope(sourceArea, request.options);
+  std::vector<OverlapItem> items;
+  SheetIndex(targetRequest, sourceArea, [&](const Sheet& target) {
+    auto piece = std::unique_ptr<OGRGeometry>(
+        internal::RingPolygon(Outline(target, measure, request.options))
+            ->Intersection(sourceMeasured.get()));
+    if (!piece || piece->IsEmpty()) return;
+    if (target.scheme == Scheme::k2000) {
+      auto& strip = strips[target.zone];
+      if (!strip) {
+        const auto stripArea = Strip2000(target.zone, envelope);
+        if (!stripArea) return;
+        strip = AreaIn(*stripArea, measure, request.options);
+      }
+      if (!strip->Contains(piece.get())) piece.reset(piece->Intersection(strip.get()));
+      if (!piece || piece->IsEmpty()) return;
+    }
+    const double share = OGR_G_Area(OGRGeometry::ToHandle(piece.get())) / sourceArea2;
+    if (share > 0 && share >= minShare) items.push_back({target, share});
+  });
+  std::stable_sort(items.begin(), items.end(),
+                   [](const OverlapItem& x, const OverlapItem& y) { return x.share > y.share; });
+  return items;
+}
+
+}  // namespace gis

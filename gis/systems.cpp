@@ -1,0 +1,309 @@
+// Systems of the geodetic library as layers name them, and points and edges
+// taken from one into another.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "geodesy/zazozo.h"
+#include "gis/sheet_gis.h"
+
+namespace gis {
+namespace {
+
+using namespace zazozo;
+
+// Degrees per radian of the router's interface: its decimal-degree input is
+// divided by this short value, so our radians go in multiplied by it.
+constexpr long double kInterfaceDegreesPerRadian = 57.29577951308L;
+constexpr double kDegreesPerRadian = 57.295779513082320876798;
+// The 2000 zones are 3 degrees wide; so is the 1942 strip we detour through.
+constexpr double kStripWidth = 3;
+// Metres per degree of latitude, for measuring a geodetic polyline's deviation
+// (the meridian radius varies by 1 % over the globe; we take its largest value
+// in Poland's latitudes, rounded up).
+constexpr double kMetresPerDegree = 111500;
+
+bool Finite(Point p) {
+  return std::isfinite(p.a) && std::isfinite(p.b);
+}
+
+int ParseInt(std::string_view text) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return -1;
+  return value;
+}
+
+// Longitude (radians) of WGS84 geodetic coordinates reached from a plane or
+// geodetic point of any system through the 2000 plane: the router's own chain
+// into the 2000 system, then the exact inverse of that projection.
+bool ToWgs84Radians(const CoordRef& from, Point in, double& B, double& L) {
+  double x = 0, y = 0, h = 0;
+  TransformCoordinates(from.system, cs2000, from.zone, in.a, in.b, 0, from.meridian, 0, 0, true, x,
+                       y, h);
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  System2000ToWgs84(x, y, B, L);
+  return std::isfinite(B) && std::isfinite(L);
+}
+
+// Krasovsky geodetic coordinates (radians) of a point of any system: through
+// the 1942 strip nearest the point, then the exact inverse of that strip.
+bool ToKrasovskyRadians(const CoordRef& from, Point in, const TransformOptions& options, double& B,
+                        double& L) {
+  if (from.system == cs1965 && !options.refine1965) {
+    KrasovskyFromZone1965(from.zone, B, L, in.a, in.b, false);
+    return std::isfinite(B) && std::isfinite(L);
+  }
+  double wgsB = 0, wgsL = 0;
+  if (from.system == csWgs84Geodetic) {
+    wgsL = in.b / kDegreesPerRadian;
+  } else if (!ToWgs84Radians(from, in, wgsB, wgsL)) {
+    return false;
+  }
+  const double meridian = kStripWidth * std::round(wgsL * kDegreesPerRadian / kStripWidth);
+  double x = 0, y = 0, h = 0;
+  TransformCoordinates(from.system, cs1942, from.zone, in.a, in.b, 0, meridian, 0, 0, true, x, y,
+                       h);
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  GaussKrugerToKrasovsky(meridian, x, y, B, L);
+  return std::isfinite(B) && std::isfinite(L);
+}
+
+}  // namespace
+
+bool IsGeodetic(const CoordRef& ref) {
+  return ref.system == csWgs84Geodetic || ref.system == csKrasovskyGeodetic;
+}
+
+std::optional<CoordRef> ParseCoordRef(std::string_view name) {
+  std::string text(name);
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (text.rfind("epsg:", 0) == 0) text = text.substr(5);
+  if (text == "wgs84" || text == "4326") return CoordRef{csWgs84Geodetic};
+  if (text == "krasovsky" || text == "4179") return CoordRef{csKrasovskyGeodetic};
+  if (text == "1992" || text == "2180") return CoordRef{cs1992};
+  if (text == "local") return CoordRef{csLocal};
+  if (text == "3120") return CoordRef{cs1965, 1};
+  if (const int code = ParseInt(text); code >= 2172 && code <= 2175) {
+    return CoordRef{cs1965, code - 2170};
+  }
+  if (const int code = ParseInt(text); code >= 2176 && code <= 2179) {
+    return CoordRef{cs2000, 0, kStripWidth * (code - 2171)};
+  }
+  const auto colon = text.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  const std::string_view head = std::string_view(text).substr(0, colon);
+  const int value = ParseInt(std::string_view(text).substr(colon + 1));
+  if (head == "1965" && value >= 1 && value <= 5) return CoordRef{cs1965, value};
+  if (head == "2000" && value >= 5 && value <= 8) return CoordRef{cs2000, 0, kStripWidth * value};
+  if (head == "2000" && (value == 15 || value == 18 || value == 21 || value == 24)) {
+    return CoordRef{cs2000, 0, static_cast<double>(value)};
+  }
+  if (head == "1942" && (value == 15 || value == 18 || value == 21 || value == 24)) {
+    return CoordRef{cs1942, 0, static_cast<double>(value)};
+  }
+  return std::nullopt;
+}
+
+std::string CoordRefName(const CoordRef& ref) {
+  switch (ref.system) {
+    case csWgs84Geodetic:
+      return "wgs84";
+    case csKrasovskyGeodetic:
+      return "krasovsky";
+    case cs1942:
+      return "1942:" + std::to_string(static_cast<int>(ref.meridian));
+    case cs1965:
+      return "1965:" + std::to_string(ref.zone);
+    case cs1992:
+      return "1992";
+    case cs2000:
+      return "2000:" + std::to_string(static_cast<int>(ref.meridian / kStripWidth));
+    case csLocal:
+      return "local";
+    default:
+      return "?";
+  }
+}
+
+int EpsgCode(const CoordRef& ref) {
+  switch (ref.system) {
+    case csWgs84Geodetic:
+      return 4326;
+    case csKrasovskyGeodetic:
+      return 4179;
+    case cs1965:
+      return ref.zone == 1 ? 3120 : (ref.zone >= 2 && ref.zone <= 5 ? 2170 + ref.zone : 0);
+    case cs1992:
+      return 2180;
+    case cs2000: {
+      const int zone = static_cast<int>(ref.meridian / kStripWidth);
+      return zone >= 5 && zone <= 8 ? 2171 + zone : 0;
+    }
+    case cs1942:
+      // Pulkovo 1942(58) / Gauss-Kruger zones 3 and 4 have our false eastings
+      // (3 500 000 and 4 500 000 m); the strips on 18 and 24 degrees have none.
+      if (ref.meridian == 15) return 3333;
+      if (ref.meridian == 21) return 3334;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+bool TransformPoint(const CoordRef& from, const CoordRef& to, Point in, Point& out,
+                    const TransformOptions& options) {
+  if (!Finite(in)) return false;
+  if (from == to) {
+    out = in;
+    return true;
+  }
+  // The rigorous 1965 projections: into Krasovsky coordinates ourselves, then
+  // on from there.
+  if (from.system == cs1965 && !options.refine1965 && to.system != cs1965) {
+    double B = 0, L = 0;
+    KrasovskyFromZone1965(from.zone, B, L, in.a, in.b, false);
+    if (!std::isfinite(B) || !std::isfinite(L)) return false;
+    const Point geodetic{static_cast<double>(B * kInterfaceDegreesPerRadian),
+                         static_cast<double>(L * kInterfaceDegreesPerRadian)};
+    if (to.system == csKrasovskyGeodetic) {
+      out = {B * kDegreesPerRadian, L * kDegreesPerRadian};
+      return true;
+    }
+    return TransformPoint(CoordRef{csKrasovskyGeodetic}, to, geodetic, out, options);
+  }
+  if (to.system == cs1965 && !options.refine1965 && from.system != cs1965) {
+    double B = 0, L = 0;
+    if (!ToKrasovskyRadians(from, in, options, B, L)) return false;
+    double X = 0, Y = 0;
+    Zone1965FromKrasovsky(to.zone, X, Y, B, L, false);
+    out = {X, Y};
+    return Finite(out);
+  }
+  if (to.system == csWgs84Geodetic) {
+    double B = 0, L = 0;
+    if (!ToWgs84Radians(from, in, B, L)) return false;
+    out = {B * kDegreesPerRadian, L * kDegreesPerRadian};
+    return true;
+  }
+  if (to.system == csKrasovskyGeodetic) {
+    double B = 0, L = 0;
+    if (!ToKrasovskyRadians(from, in, options, B, L)) return false;
+    out = {B * kDegreesPerRadian, L * kDegreesPerRadian};
+    return true;
+  }
+  if (from.system == cs1942 && to.system == cs1942) {
+    // The router converts nothing between 1942 strips; go through the ellipsoid.
+    double B = 0, L = 0, x = 0, y = 0;
+    GaussKrugerToKrasovsky(from.meridian, in.a, in.b, B, L);
+    KrasovskyToGaussKruger(to.meridian, B, L, x, y);
+    out = {x, y};
+    return Finite(out);
+  }
+  const double meridian1942 = from.system == cs1942 ? from.meridian : to.meridian;
+  double h = 0;
+  TransformCoordinates(from.system, to.system, from.zone, in.a, in.b, 0, meridian1942, to.meridian,
+                       to.zone, true, out.a, out.b, h);
+  // A step that cannot compute leaves the router's copies of the input (a
+  // geodetic input copied after its conversion to radians).
+  const Point copy =
+      IsGeodetic(from) ? Point{PackedDmsToRadians(true, in.a), PackedDmsToRadians(true, in.b)} : in;
+  if (!Finite(out) || (out.a == copy.a && out.b == copy.b)) return false;
+  return true;
+}
+
+namespace {
+
+// Deviation scale of a system: metres per unit along each axis.
+struct Metric {
+  double a = 1, b = 1;
+};
+
+Metric MetricAt(const CoordRef& ref, Point p) {
+  if (!IsGeodetic(ref)) return {};
+  return {kMetresPerDegree, kMetresPerDegree * std::cos(p.a / kDegreesPerRadian)};
+}
+
+double Distance(const Metric& m, Point p, Point q) {
+  return std::hypot((p.a - q.a) * m.a, (p.b - q.b) * m.b);
+}
+
+// Source length of an edge above which we sample at least every this many metres
+// before trusting the estimate of its bending.
+constexpr double kFirstSampleStep = 1000;
+constexpr int kMostSegments = 1 << 16;
+
+}  // namespace
+
+std::vector<Point> DensifyEdge(const CoordRef& from, const CoordRef& to, Point p0, Point p1,
+                               const TransformOptions& options) {
+  // Straight in both, or one system: the edge itself.
+  const bool same = from == to || (IsGeodetic(from) && from.system == to.system);
+  auto map = [&](Point p) {
+    Point q{};
+    if (!TransformPoint(from, to, p, q, options)) {
+      throw Error("nie można przeliczyć punktu " + std::to_string(p.a) + " " + std::to_string(p.b) +
+                  " do układu " + CoordRefName(to));
+    }
+    return q;
+  };
+  if (same) return {p0};
+  // The same end points give the same vertices either way round.
+  const bool reversed = std::tie(p1.a, p1.b) < std::tie(p0.a, p0.b);
+  const Point s = reversed ? p1 : p0;
+  const Point e = reversed ? p0 : p1;
+
+  // Samples at n + 1 equally spaced points of the edge. The chord of a segment
+  // of parameter length h leaves the curve f by at most h^2 max|f''| / 8, and
+  // the second difference f(t-h) - 2 f(t) + f(t+h) is h^2 f''(t) to third
+  // order; so the largest second difference over the samples, over 8, is the
+  // deviation of the segments, and we require twice that to stay within the
+  // tolerance, refining the step from the measured bending until it does.
+  // The bending is measured at a step of at most kFirstSampleStep (and at the
+  // step itself where that is finer); the edge is then cut into the fewest
+  // equal segments that the bound allows.
+  const double sourceLength = Distance(MetricAt(from, s), s, e);
+  int n = std::max(2, static_cast<int>(std::ceil(sourceLength / kFirstSampleStep)));
+  std::vector<Point> samples;
+  for (;;) {
+    samples.resize(n + 1);
+    for (int i = 0; i <= n; ++i) {
+      const double t = static_cast<double>(i) / n;
+      samples[i] = map({s.a + (e.a - s.a) * t, s.b + (e.b - s.b) * t});
+    }
+    const Metric metric = MetricAt(to, samples[n / 2]);
+    double largest = 0;
+    for (int i = 1; i < n; ++i) {
+      const Point second{samples[i - 1].a - 2 * samples[i].a + samples[i + 1].a,
+                         samples[i - 1].b - 2 * samples[i].b + samples[i + 1].b};
+      largest = std::max(largest, std::hypot(second.a * metric.a, second.b * metric.b));
+    }
+    const double deviation = 2 * largest / 8;
+    if (deviation <= kOutlineTolerance || n >= kMostSegments) {
+      // The bending is known now; the deviation grows with the square of the
+      // step, so the fewest segments that keep within the tolerance are these.
+      const int fewest =
+          std::max(1, static_cast<int>(std::ceil(n * std::sqrt(deviation / kOutlineTolerance))));
+      if (fewest < n) {
+        n = fewest;
+        samples.resize(n + 1);
+        for (int i = 0; i <= n; ++i) {
+          const double t = static_cast<double>(i) / n;
+          samples[i] = map({s.a + (e.a - s.a) * t, s.b + (e.b - s.b) * t});
+        }
+      }
+      break;
+    }
+    n = std::min(kMostSegments,
+                 static_cast<int>(std::ceil(n * std::sqrt(deviation / kOutlineTolerance) * 1.1)));
+  }
+  if (reversed) std::reverse(samples.begin(), samples.end());
+  samples.pop_back();
+  return samples;
+}
+
+}  // namespace gis
