@@ -1,6 +1,7 @@
 #include "cli/line_format.h"
 
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -123,6 +124,27 @@ bool IsPassThroughLine(std::string_view line) {
   return text.empty() || text.front() == '#';
 }
 
+namespace {
+
+// "nan", "nan(...)", "inf" or "infinity" in any letter case: the texts that
+// from_chars would read as a value that is not finite.
+bool NamesNonFinite(std::string_view text) {
+  auto startsWithNoCase = [text](std::string_view word) {
+    if (text.size() < word.size()) return false;
+    for (std::size_t k = 0; k < word.size(); ++k) {
+      if (std::tolower(static_cast<unsigned char>(text[k])) != word[k]) return false;
+    }
+    return true;
+  };
+  auto equalsNoCase = [&](std::string_view word) {
+    return text.size() == word.size() && startsWithNoCase(word);
+  };
+  return equalsNoCase("inf") || equalsNoCase("infinity") || equalsNoCase("nan") ||
+         (startsWithNoCase("nan(") && text.back() == ')');
+}
+
+}  // namespace
+
 std::string ParseNumber(std::string_view text, char decimal, double& value) {
   const std::string_view trimmed = TrimBlanks(text);
   if (trimmed.empty()) return "puste pole zamiast liczby";
@@ -147,8 +169,9 @@ std::string ParseNumber(std::string_view text, char decimal, double& value) {
     } else if (c >= '0' && c <= '9') {
       digits = true;
     } else if (!(c == 'e' || c == 'E' || ((c == '+' || c == '-') && k > start))) {
-      // Letters other than the exponent: "nan", "inf", "x" and the like.
-      if (c == 'n' || c == 'N' || c == 'i' || c == 'I') {
+      // Letters other than the exponent: "nan" and "inf" are named as what
+      // they are, anything else ("id", "x") is simply not a number.
+      if (NamesNonFinite(trimmed.substr(start))) {
         return "wartość nieskończona lub nieokreślona " + Shown(trimmed);
       }
       return "zła liczba " + Shown(trimmed);

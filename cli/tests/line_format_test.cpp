@@ -118,6 +118,27 @@ TEST(ParseNumber, ReadsDecimalNumbersAndRefusesTheRest) {
   }
 }
 
+// The reason names a value that is not finite only where the text is one:
+// a column name such as "id" read as data is simply not a number.
+TEST(ParseNumber, NamesNonFiniteValuesOnlyForTheirOwnTexts) {
+  const std::string kNotFinite = "wartość nieskończona lub nieokreślona ";
+  const std::string kNotANumber = "zła liczba ";
+  const struct {
+    const char* text;
+    const std::string& reason;
+  } rows[] = {
+      {"nan", kNotFinite},   {"-NaN", kNotFinite},  {"nan(1)", kNotFinite},
+      {"inf", kNotFinite},   {"+INF", kNotFinite},  {"-Infinity", kNotFinite},
+      {"id", kNotANumber},   {"i", kNotANumber},    {"north", kNotANumber},
+      {"infx", kNotANumber}, {"nana", kNotANumber},
+  };
+  for (const auto& row : rows) {
+    double value = 0;
+    const std::string reason = cli::ParseNumber(row.text, '.', value);
+    EXPECT_EQ(reason.substr(0, row.reason.size()), row.reason) << row.text << ": " << reason;
+  }
+}
+
 // Degrees, minutes and seconds by hand: 52°13'45.123" = 52 + 13/60 + 45.123/3600.
 TEST(ParseAngle, ReadsTextAnglesAndPlainNumbers) {
   struct Row {
