@@ -3,10 +3,11 @@
 // behaviour or take longer than a limit, and a call with values within reach
 // may not give a non-finite output without showing a message.
 //
-// Within reach: every value finite, the three coordinates within 1e8 in
-// magnitude (metres, degrees or packed angles alike: far beyond the Earth)
-// and both central meridians within 180 degrees. Beyond that a value may
-// overflow on its way through the arithmetic; ARKUSZ_FUZZ_ANY_FINITE=1 holds
+// Within reach: every value finite and within 1e300 in magnitude (metres,
+// degrees, packed angles and central meridians alike). Beyond about 3e306 a
+// value may overflow where nothing refuses it: a pair without a chain (a code
+// outside 0..7) into a geodetic target packs its input as radians, and
+// radians beyond 3.1e306 have no packed value. ARKUSZ_FUZZ_ANY_FINITE=1 holds
 // every finite value to the rule instead.
 //
 // A step whose result is no point at all shows its message: a 1965 point far
@@ -58,8 +59,7 @@ bool AnyFinite() {
   return any;
 }
 
-constexpr double kReach = 1e8;
-constexpr double kMeridianReach = 180;
+constexpr double kReach = 1e300;
 
 bool Within(double value, double reach) {
   return std::isfinite(value) && (AnyFinite() || std::fabs(value) <= reach);
@@ -117,8 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const bool within_reach = Within(c.in1, kReach) && Within(c.in2, kReach) &&
-                            Within(c.in3, kReach) && Within(c.meridian1942, kMeridianReach) &&
-                            Within(c.meridian2000, kMeridianReach);
+                            Within(c.in3, kReach) && Within(c.meridian1942, kReach) &&
+                            Within(c.meridian2000, kReach);
   const bool finite_out = std::isfinite(out1) && std::isfinite(out2) && std::isfinite(out3);
   if (within_reach && !finite_out && fuzz::MessageCount() == 0) {
     FailCall(c, "non-finite output without a message", out1, out2, out3);

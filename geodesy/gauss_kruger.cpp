@@ -42,7 +42,9 @@ constexpr double kFootpointArcSin8B = 0.00003;
 // the central meridian lies nearer the equator in the plane), so the inverse
 // refuses it before the iteration; a huge northing would otherwise cost every
 // pass an argument reduction of a huge angle.
-constexpr long double kPoleArc = kFootpointArcB * kHalfPi;
+constexpr double kPoleArc = static_cast<double>(kFootpointArcB * kHalfPi);
+// The largest latitude in radians: the double nearest pi/2, which lies below it.
+constexpr double kMaxLatitude = static_cast<double>(kHalfPi);
 
 // First value of the foot-point latitude, the historical one. As an angle it
 // means nothing (520 000 rad, some 82 760 turns); its Newton steps land near
@@ -197,7 +199,7 @@ void InverseLanes(double L0, std::size_t n, const double* x, const double* y, do
     // A latitude beyond a pole (a far easting drives the series past it) or a
     // result that is not finite (an easting or central meridian that is not)
     // is no point either.
-    if (!(std::fabs(latitude) <= kHalfPi && std::isfinite(longitude))) {
+    if (!(std::fabs(latitude) <= kMaxLatitude && std::isfinite(longitude))) {
       failures[k] = kConversionFailureMessage;
       continue;
     }

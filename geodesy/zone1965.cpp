@@ -40,6 +40,8 @@ namespace {
 constexpr long double kSecondsPerDegree = 3600;
 // Highest power in the zone polynomials.
 constexpr int kPolynomialDegree = 5;
+// The largest latitude in radians: the double nearest pi/2, which lies below it.
+constexpr double kMaxLatitude = static_cast<double>(kHalfPi);
 
 bool IsZone(std::int32_t Zone) {
   return Zone >= 1 && Zone <= zone1965::kZoneCount;
@@ -117,7 +119,7 @@ Failure KrasovskyFromZone1965(std::int32_t Zone, double& Latitude, double& Longi
   const double longitude = longitude_seconds / kSecondsPerDegree / DegreesPerRadian();
   // Far outside the zone the polynomials (with the refinement sooner) give
   // angles that are no latitude: refused, as is a result that is not finite.
-  if (!(std::fabs(latitude) <= kHalfPi && std::isfinite(longitude))) {
+  if (!(std::fabs(latitude) <= kMaxLatitude && std::isfinite(longitude))) {
     return kConversionFailureMessage;
   }
   Latitude = latitude;
