@@ -29,8 +29,8 @@
 // this instrumented build on a busy machine. The slowest calls that finish
 // honestly are the iterations that give up after all their passes, a point
 // some 10 000 km up (about 30 ms released). A value that is not finite used to
-// cost 5 s released, and a northing near 1e300 m in the Gauss-Krueger inverse
-// 0.4 s (every pass on a huge angle); both now end before the loop runs.
+// cost 5 s released; it, and a Gauss-Krueger northing past the pole, whose
+// passes worked on huge angles, now end before the loop runs.
 #include <chrono>
 #include <cmath>
 #include <cstdint>

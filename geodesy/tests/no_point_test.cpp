@@ -42,7 +42,7 @@ struct InverseCase {
 // 10 002 137.50 m (6367558.49686 pi / 2): beyond it the foot point lies past
 // the pole. Short of it a far easting can still push the latitude past 90
 // degrees. Cases found by fuzzing (x 1e8 gave 899.48 in packed D.MMSS, x
-// 5.49e303 spent 0.46 s in the iteration), and the limits by hand.
+// 5.49e303 a latitude of 4.9e298 degrees), and the limits by hand.
 TEST(NoPoint, GaussKrugerInverseRefusesWhatLiesBeyondThePole) {
   const InverseCase refused[] = {
       {21, 1e8, 4500000},    {21, -1e8, 4500000},     {21, 5.49e303, 4500000},
