@@ -195,8 +195,8 @@ void Zone1965FromKrasovsky(std::int32_t Zone, double& X, double& Y, double Latit
 // Failure: a zone outside 1..5 shows the zone message (without a tail) and
 // writes nothing. A latitude not within +-90 degrees or a longitude that is not
 // finite shows the conversion failure (the point lies far outside the zone) and
-// writes nothing: with Refine from some 470 km out of zone 1's origin and
-// 720 km out of zone 5's, without it from about 4 300 km. Nearer points are
+// writes nothing: with Refine from some 460 km out of zone 1's origin and
+// 750 km out of zone 5's, otherwise from 4 200 to 4 600 km. Nearer points are
 // not refused, however far outside the working area.
 // Accuracy without Refine, where the rigorous projection puts the result:
 // 1 mm within 100 km of the origin, 7.5 mm over the working area. With Refine

@@ -16,8 +16,8 @@
 // only a result that is no point at all is refused with "Przeliczenie
 // niemożliwe (punkt spoza strefy?)": zone coordinates or a longitude that are
 // not finite, a latitude beyond +-90 degrees (the inverse with the refinement
-// from some 470 km out in zone 1, about 720 km in zone 5; without it from
-// about 4 300 km).
+// from some 460 km out in zone 1 and 750 km in zone 5, otherwise from 4 200
+// to 4 600 km).
 //
 // The refinement sets hold the published coefficients and, for the rest, a
 // fit (tools/zone1965_fit): refined coordinates may differ by up to a few

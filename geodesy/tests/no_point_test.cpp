@@ -81,7 +81,7 @@ struct Zone1965InverseCase {
 
 // Far outside a zone the inverse polynomials, and sooner their refinement,
 // give angles that are no latitude (zone 1 refined: X 5645350, Y 5067575,
-// 466 km from the origin, gave 95.35 degrees; X 6467000, Y 4637000 gave
+// 466 km from the origin, gave 95.59 degrees; X 6467000, Y 4637000 gave
 // 1.5e29 degrees; found by fuzzing). The kept rows, by hand, are as far out
 // and still give a latitude: no working-area limit refuses them.
 TEST(NoPoint, Zone1965InverseRefusesWhatIsNoLatitude) {
