@@ -3,19 +3,18 @@
 // behaviour or take longer than a limit, and a call with values within reach
 // may not give a non-finite output without showing a message.
 //
-// Within reach: every value finite, the three coordinates within 1e8 in
-// magnitude (metres, degrees or packed angles alike: far beyond the Earth)
-// and both central meridians within 180 degrees. Beyond that a value may
-// overflow on its way through the arithmetic; ARKUSZ_FUZZ_ANY_FINITE=1 holds
+// Within reach: every value finite and within 1e300 in magnitude (metres,
+// degrees, packed angles and central meridians alike). Beyond about 3e306 a
+// value may overflow where nothing refuses it: a pair without a chain (a code
+// outside 0..7) into a geodetic target packs its input as radians, and
+// radians beyond 3.1e306 have no packed value. ARKUSZ_FUZZ_ANY_FINITE=1 holds
 // every finite value to the rule instead.
 //
-// Not yet refused, so held to the other rules only: a 1965 point far outside
-// its zone into the 1942 plane (or the local system beyond it). The 1965
-// polynomials give absurd angles there without a message (with the refinement
-// from some 470 km out in zone 1: X 5645350, Y 5067575 gives 95 degrees of
-// latitude), and the 1942 projection of such angles overflows, e.g. zone 1,
-// X 7400000, Y 4637000 to an infinity. ARKUSZ_FUZZ_ALL_PAIRS=1 holds these
-// pairs to the rule as well.
+// A step whose result is no point at all shows its message: a 1965 point far
+// outside its zone whose inverse gives no latitude (zone 1, X 5645350,
+// Y 5067575 refined, gave 95 degrees), a 1942 northing past the pole, a 1965
+// forward that leaves the range of double; so every pair is held to the rule,
+// 1965 into the 1942 and local systems included.
 //
 // Input: Source, Target, SourceZone, TargetZone (32 bits each), a byte of
 // flags, then In1, In2, In3, CentralMeridian1942 and CentralMeridian2000 in
@@ -28,11 +27,10 @@
 //
 // The limit is ARKUSZ_FUZZ_CALL_LIMIT_MS milliseconds (default 5000), set for
 // this instrumented build on a busy machine. The slowest calls that finish
-// honestly are the iterations that give up after all their passes: a point
-// some 10 000 km up (about 30 ms released), and a northing near 1e300 m into
-// the Gauss-Krueger inverse, whose every pass works on a huge angle (0.4 s
-// released, up to 3 s here). A value that is not finite used to cost 5 s
-// released and far more here.
+// honestly are the iterations that give up after all their passes, a point
+// some 10 000 km up (about 30 ms released). A value that is not finite used to
+// cost 5 s released; it, and a Gauss-Krueger northing past the pole, whose
+// passes worked on huge angles, now end before the loop runs.
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -61,21 +59,7 @@ bool AnyFinite() {
   return any;
 }
 
-bool AllPairs() {
-  static const bool all = [] {
-    const char* text = std::getenv("ARKUSZ_FUZZ_ALL_PAIRS");
-    return text != nullptr && text[0] == '1';
-  }();
-  return all;
-}
-
-bool NotYetRefused(std::int32_t source, std::int32_t target) {
-  return !AllPairs() && source == zazozo::cs1965 &&
-         (target == zazozo::cs1942 || target == zazozo::csLocal);
-}
-
-constexpr double kReach = 1e8;
-constexpr double kMeridianReach = 180;
+constexpr double kReach = 1e300;
 
 bool Within(double value, double reach) {
   return std::isfinite(value) && (AnyFinite() || std::fabs(value) <= reach);
@@ -133,11 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const bool within_reach = Within(c.in1, kReach) && Within(c.in2, kReach) &&
-                            Within(c.in3, kReach) && Within(c.meridian1942, kMeridianReach) &&
-                            Within(c.meridian2000, kMeridianReach);
+                            Within(c.in3, kReach) && Within(c.meridian1942, kReach) &&
+                            Within(c.meridian2000, kReach);
   const bool finite_out = std::isfinite(out1) && std::isfinite(out2) && std::isfinite(out3);
-  if (within_reach && !NotYetRefused(c.source, c.target) && !finite_out &&
-      fuzz::MessageCount() == 0) {
+  if (within_reach && !finite_out && fuzz::MessageCount() == 0) {
     FailCall(c, "non-finite output without a message", out1, out2, out3);
   }
   return 0;

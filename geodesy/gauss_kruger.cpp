@@ -10,7 +10,9 @@
 // directions hold the Krasovsky constants in their own historical forms.
 // Either direction shows "Przeliczenie niemożliwe (punkt spoza strefy?)" and
 // writes nothing where its result would not be finite (an input that is not
-// finite, a point far beyond any strip) or its iteration does not settle.
+// finite, a point far beyond any strip) or its iteration does not settle; the
+// inverse also where the northing lies beyond the pole or the latitude it
+// would give is not within +-90 degrees.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -34,6 +36,15 @@ constexpr double kFootpointArcSin2B = 16036.48027;
 constexpr double kFootpointArcSin4B = 16.82806;
 constexpr double kFootpointArcSin6B = 0.02197;
 constexpr double kFootpointArcSin8B = 0.00003;
+// The meridian arc from the equator to the pole by these coefficients (the sine
+// terms vanish there): 10 002 137.50 m. A northing beyond it has its foot point
+// past the pole, where no strip reaches (every point within a quarter turn of
+// the central meridian lies nearer the equator in the plane), so the inverse
+// refuses it before the iteration; a huge northing would otherwise cost every
+// pass an argument reduction of a huge angle.
+constexpr double kPoleArc = static_cast<double>(kFootpointArcB * kHalfPi);
+// The largest latitude in radians: the double nearest pi/2, which lies below it.
+constexpr double kMaxLatitude = static_cast<double>(kHalfPi);
 
 // First value of the foot-point latitude, the historical one. As an angle it
 // means nothing (520 000 rad, some 82 760 turns); its Newton steps land near
@@ -132,6 +143,11 @@ void InverseLanes(double L0, std::size_t n, const double* x, const double* y, do
     B1[k] = kFootpointStart;
     count[k] = 0;
     failures[k] = nullptr;
+    // Beyond the pole, or not a number: refused at once.
+    if (!(std::fabs(x[k]) <= kPoleArc)) {
+      failures[k] = kConversionFailureMessage;
+      continue;
+    }
     active[activeCount++] = k;
   }
   // Newton's steps on the meridian arc, pass by pass over the points not yet
@@ -180,8 +196,10 @@ void InverseLanes(double L0, std::size_t n, const double* x, const double* y, do
     const double longitude = static_cast<double>(
         meridian + u / cosB1 - u3 * (1 + 2 * t2 + eta2) / (6 * cosB1) +
         u5 * (5 + 28 * t2 + 24 * t4 + 6 * eta2 + 8 * t2 * eta2) / (120 * cosB1));
-    // An easting or central meridian that is not finite gives no point either.
-    if (!(std::isfinite(latitude) && std::isfinite(longitude))) {
+    // A latitude beyond a pole (a far easting drives the series past it) or a
+    // result that is not finite (an easting or central meridian that is not)
+    // is no point either.
+    if (!(std::fabs(latitude) <= kMaxLatitude && std::isfinite(longitude))) {
       failures[k] = kConversionFailureMessage;
       continue;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace zazozo::internal {
 
@@ -22,6 +23,10 @@ Failure Wgs84To2000(double B, double L, double L0, double& x, double& y);
 Failure System2000ToWgs84(double x, double y, double& B, double& L);
 Failure Wgs84To1992(double B, double L, double& x, double& y);
 Failure System1992ToWgs84(double x, double y, double& B, double& L);
+Failure Zone1965FromKrasovsky(std::int32_t Zone, double& X, double& Y, double Latitude,
+                              double Longitude, bool Refine);
+Failure KrasovskyFromZone1965(std::int32_t Zone, double& Latitude, double& Longitude, double X,
+                              double Y, bool Refine);
 
 // Count points, arrays as in zazozo_batch.h (an output may be the very same
 // array as an input); failures[i] receives point i's message or nullptr. The
@@ -47,5 +52,11 @@ void Wgs84To1992(std::size_t Count, const double* B, const double* L, double* x,
                  Failure* failures);
 void System1992ToWgs84(std::size_t Count, const double* x, const double* y, double* B, double* L,
                        Failure* failures);
+// The 1965 steps point by point (the zone's failure is each point's own).
+void Zone1965FromKrasovsky(std::int32_t Zone, std::size_t Count, const double* Latitude,
+                           const double* Longitude, double* X, double* Y, bool Refine,
+                           Failure* failures);
+void KrasovskyFromZone1965(std::int32_t Zone, std::size_t Count, const double* X, const double* Y,
+                           double* Latitude, double* Longitude, bool Refine, Failure* failures);
 
 }  // namespace zazozo::internal

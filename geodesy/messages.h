@@ -8,8 +8,10 @@
 namespace zazozo {
 
 // Shown when an iteration does not converge (geocentric-to-geodetic conversion,
-// inverse Gauss-Krueger projection) or meets a value that is not finite; the
-// operation then writes no result.
+// inverse Gauss-Krueger projection) or meets a value that is not finite, and
+// when a 1942 or 1965 step's result would be no point (not finite, a latitude
+// beyond a pole, a 1942 northing past the pole); the operation then writes no
+// result.
 inline constexpr char kConversionFailureMessage[] = "Przeliczenie niemożliwe (punkt spoza strefy?)";
 
 // Shown when a point lies outside the area of a transverse Mercator projection

@@ -16,10 +16,8 @@
 #include <memory>
 
 #include "geodesy/kernels.h"
-#include "geodesy/messages.h"
 #include "geodesy/zazozo.h"
 #include "geodesy/zazozo_batch.h"
-#include "geodesy/zone1965_tables.h"
 #include "platform/message_box.h"
 
 namespace zazozo {
@@ -203,10 +201,6 @@ struct BlockValues {
   double third[kBlock];
 };
 
-bool IsZone1965(std::int32_t zone) {
-  return zone >= 1 && zone <= zone1965::kZoneCount;
-}
-
 // Runs one step over the first n points of `in` into `out`, as RunStep does
 // point by point; failures[i] receives the message of point i's failure (and
 // its outputs stay as they were) or nullptr.
@@ -257,25 +251,12 @@ void RunStepBatch(Step step, const StepParameters& p, std::size_t n, const Block
       }
       break;
     case Step::ToZone1965:
-      // The zone is the only thing the 1965 steps refuse, and it is the same for every point.
-      if (!IsZone1965(p.targetZone)) {
-        std::fill(failures, failures + n, kForwardZoneMessage.data());
-        break;
-      }
-      for (std::size_t i = 0; i < n; ++i) {
-        Zone1965FromKrasovsky(p.targetZone, out.first[i], out.second[i], in.first[i], in.second[i],
-                              p.refine1965);
-      }
+      internal::Zone1965FromKrasovsky(p.targetZone, n, in.first, in.second, out.first, out.second,
+                                      p.refine1965, failures);
       break;
     case Step::FromZone1965:
-      if (!IsZone1965(p.sourceZone)) {
-        std::fill(failures, failures + n, kZoneMessage);
-        break;
-      }
-      for (std::size_t i = 0; i < n; ++i) {
-        KrasovskyFromZone1965(p.sourceZone, out.first[i], out.second[i], in.first[i], in.second[i],
-                              p.refine1965);
-      }
+      internal::KrasovskyFromZone1965(p.sourceZone, n, in.first, in.second, out.first, out.second,
+                                      p.refine1965, failures);
       break;
     case Step::To1992:
       internal::Wgs84To1992(n, in.first, in.second, out.first, out.second, failures);

@@ -66,7 +66,9 @@ enum CoordSystem : std::int32_t {
 // point with height 0 enters the datum shift at 150 m and reports height 0
 // (Out3 is Z all the same for a geocentric target).
 // Failure: the router has none of its own and tests no result. A step that
-// fails shows its message (conversion failure, outside the area, zone) and the
+// fails shows its message (conversion failure, outside the area, zone; a step
+// whose result would be no point, such as a 1942 northing past the pole or a
+// 1965 inverse beyond a pole, fails with the conversion failure) and the
 // chain goes on, from zeros where that step should have written an
 // intermediate value; a failed last step leaves the outputs as copies of the
 // input. Either way the outputs then carry no meaningful point.
@@ -142,9 +144,12 @@ void KrasovskyToGaussKruger(double L0, double B, double L, double& x, double& y)
 //   L0    in   central meridian, degrees.
 //   x, y  in   metres.
 //   B, L  out  radians, Krasovsky.
-// Failure: when the foot-point iteration meets a value that is not finite, does
-// not end within 900 000 steps, or the result is not finite, it shows the
-// conversion failure and writes neither B nor L.
+// Failure: it shows the conversion failure and writes neither B nor L when the
+// northing lies beyond the meridian arc from the equator to the pole
+// (|x| > 10 002 137.50 m, refused before the iteration: the foot point would
+// lie past the pole), when the foot-point iteration meets a value that is not
+// finite or does not end within 900 000 steps, or when the latitude is not
+// within +-90 degrees (a far easting) or the longitude is not finite.
 // Accuracy of forward then inverse, on the ground: 0.03 mm within 2 degrees of
 // the central meridian, 0.6 mm at 3.2 degrees, 2.9 mm at 4, 14 mm at 5, 49 mm at
 // 6, 145 mm at 7 and 1.8 m at 10.
@@ -168,13 +173,15 @@ void LocalToGaussKruger(double xl, double yl, double& x, double& y);
 //   Refine     in   true: the result passes through Zone1965Refinement,
 //                   direction 1 (the final 1965 coordinates).
 // Failure: a zone outside 1..5 shows the zone message followed by the two
-// characters backslash and n, and writes nothing.
+// characters backslash and n, and writes nothing; X or Y that would not be
+// finite (angles far beyond any zone, or not finite) shows the conversion
+// failure and writes nothing.
 // Accuracy without Refine, against the rigorous projection (PROJ's sterea with
 // scale 0.9998 at the centre in zones 1 to 4, tmerc on 18 57'30" E with scale
 // 0.999983 in zone 5): 0.1 mm within 100 km of the origin, 1 mm over the
 // working area (200 km about the origin in zones 1 to 4; eastings 77-397 km,
 // northings 700-1100 km in zone 5); docs/zone1965_accuracy.md by zone. Points
-// outside the working area are not refused.
+// outside the working area are not refused for that.
 void Zone1965FromKrasovsky(std::int32_t Zone, double& X, double& Y, double Latitude,
                            double Longitude, bool Refine);
 // KrasovskyFromZone1965: the reverse, by a polynomial of degree 5 in the metre
@@ -186,7 +193,11 @@ void Zone1965FromKrasovsky(std::int32_t Zone, double& X, double& Y, double Latit
 //   Refine     in   true: X, Y first pass through Zone1965Refinement,
 //                   direction 2.
 // Failure: a zone outside 1..5 shows the zone message (without a tail) and
-// writes nothing.
+// writes nothing. A latitude not within +-90 degrees or a longitude that is not
+// finite shows the conversion failure (the point lies far outside the zone) and
+// writes nothing: with Refine from some 460 km out of zone 1's origin and
+// 750 km out of zone 5's, otherwise from 4 200 to 4 600 km. Nearer points are
+// not refused, however far outside the working area.
 // Accuracy without Refine, where the rigorous projection puts the result:
 // 1 mm within 100 km of the origin, 7.5 mm over the working area. With Refine
 // both ways, a plane point returns within 1 mm within 50 km of the origin.

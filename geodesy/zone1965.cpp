@@ -12,14 +12,21 @@
 // working area is the disc of 200 km about the origin in zones 1 to 4, and
 // eastings 77 to 397 km, northings 700 to 1100 km in zone 5. Inside it the
 // refinement moves points by at most half a metre; outside it the polynomial
-// of degree 16 soon departs from that, and nothing rejects such points.
+// of degree 16 soon departs from that. No working-area limit rejects a point;
+// only a result that is no point at all is refused with "Przeliczenie
+// niemożliwe (punkt spoza strefy?)": zone coordinates or a longitude that are
+// not finite, a latitude beyond +-90 degrees (the inverse with the refinement
+// from some 460 km out in zone 1 and 750 km in zone 5, otherwise from 4 200
+// to 4 600 km).
 //
 // The refinement sets hold the published coefficients and, for the rest, a
 // fit (tools/zone1965_fit): refined coordinates may differ by up to a few
 // decimetres from those of software that holds the complete official sets.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
+#include "geodesy/kernels.h"
 #include "geodesy/messages.h"
 #include "geodesy/numeric.h"
 #include "geodesy/zazozo.h"
@@ -33,6 +40,8 @@ namespace {
 constexpr long double kSecondsPerDegree = 3600;
 // Highest power in the zone polynomials.
 constexpr int kPolynomialDegree = 5;
+// The largest latitude in radians: the double nearest pi/2, which lies below it.
+constexpr double kMaxLatitude = static_cast<double>(kHalfPi);
 
 bool IsZone(std::int32_t Zone) {
   return Zone >= 1 && Zone <= zone1965::kZoneCount;
@@ -65,17 +74,16 @@ void AddZonePolynomialTerms(const double* c, long double d1, long double d2, dou
 }
 }  // namespace
 
-void Zone1965FromKrasovsky(std::int32_t Zone, double& X, double& Y, double Latitude,
-                           double Longitude, bool Refine) {
+namespace internal {
+
+Failure Zone1965FromKrasovsky(std::int32_t Zone, double& X, double& Y, double Latitude,
+                              double Longitude, bool Refine) {
   // Radians to degrees to arc-seconds, in extended precision throughout.
   const long double latitude_seconds =
       static_cast<long double>(Latitude) * DegreesPerRadian() * kSecondsPerDegree;
   const long double longitude_seconds =
       static_cast<long double>(Longitude) * DegreesPerRadian() * kSecondsPerDegree;
-  if (!IsZone(Zone)) {
-    platform::ShowMessage(kForwardZoneMessage.data());
-    return;
-  }
+  if (!IsZone(Zone)) return kForwardZoneMessage.data();
   const zone1965::ZoneFrame& frame = zone1965::kZoneFrames[Zone - 1];
   const double* c = &zone1965::kForwardCoefficients[(Zone - 1) * zone1965::kCoefficientsPerZone];
   // Metres: the zone's X and Y at its centre, then the terms of the
@@ -84,18 +92,19 @@ void Zone1965FromKrasovsky(std::int32_t Zone, double& X, double& Y, double Latit
   double y = ValueAtExpansionPoint(frame.Longitude0, c[zone1965::kTermsPerOutput]);
   AddZonePolynomialTerms(c, latitude_seconds - frame.Latitude0,
                          longitude_seconds - frame.Longitude0, x, y);
+  if (Refine) Zone1965Refinement(x, y, Zone, x, y, 1);
+  // Angles so far out that the polynomials leave the range of double, or
+  // that are not finite, have no zone coordinates.
+  if (!(std::isfinite(x) && std::isfinite(y))) return kConversionFailureMessage;
   X = x;
   Y = y;
-  if (Refine) Zone1965Refinement(X, Y, Zone, X, Y, 1);
+  return nullptr;
 }
 
-void KrasovskyFromZone1965(std::int32_t Zone, double& Latitude, double& Longitude, double X,
-                           double Y, bool Refine) {
+Failure KrasovskyFromZone1965(std::int32_t Zone, double& Latitude, double& Longitude, double X,
+                              double Y, bool Refine) {
   // The zone is checked first, so that a wrong zone runs no refinement.
-  if (!IsZone(Zone)) {
-    platform::ShowMessage(kZoneMessage);
-    return;
-  }
+  if (!IsZone(Zone)) return kZoneMessage;
   if (Refine) Zone1965Refinement(X, Y, Zone, X, Y, 2);
   const zone1965::ZoneFrame& frame = zone1965::kZoneFrames[Zone - 1];
   const double* c = &zone1965::kInverseCoefficients[(Zone - 1) * zone1965::kCoefficientsPerZone];
@@ -106,8 +115,49 @@ void KrasovskyFromZone1965(std::int32_t Zone, double& Latitude, double& Longitud
   AddZonePolynomialTerms(c, static_cast<long double>(X) - frame.X0,
                          static_cast<long double>(Y) - frame.Y0, latitude_seconds,
                          longitude_seconds);
-  Latitude = latitude_seconds / kSecondsPerDegree / DegreesPerRadian();
-  Longitude = longitude_seconds / kSecondsPerDegree / DegreesPerRadian();
+  const double latitude = latitude_seconds / kSecondsPerDegree / DegreesPerRadian();
+  const double longitude = longitude_seconds / kSecondsPerDegree / DegreesPerRadian();
+  // Far outside the zone the polynomials (with the refinement sooner) give
+  // angles that are no latitude: refused, as is a result that is not finite.
+  if (!(std::fabs(latitude) <= kMaxLatitude && std::isfinite(longitude))) {
+    return kConversionFailureMessage;
+  }
+  Latitude = latitude;
+  Longitude = longitude;
+  return nullptr;
+}
+
+void Zone1965FromKrasovsky(std::int32_t Zone, std::size_t Count, const double* Latitude,
+                           const double* Longitude, double* X, double* Y, bool Refine,
+                           Failure* failures) {
+  for (std::size_t i = 0; i < Count; ++i) {
+    failures[i] = Zone1965FromKrasovsky(Zone, X[i], Y[i], Latitude[i], Longitude[i], Refine);
+  }
+}
+
+void KrasovskyFromZone1965(std::int32_t Zone, std::size_t Count, const double* X, const double* Y,
+                           double* Latitude, double* Longitude, bool Refine, Failure* failures) {
+  for (std::size_t i = 0; i < Count; ++i) {
+    failures[i] = KrasovskyFromZone1965(Zone, Latitude[i], Longitude[i], X[i], Y[i], Refine);
+  }
+}
+
+}  // namespace internal
+
+void Zone1965FromKrasovsky(std::int32_t Zone, double& X, double& Y, double Latitude,
+                           double Longitude, bool Refine) {
+  if (const internal::Failure failure =
+          internal::Zone1965FromKrasovsky(Zone, X, Y, Latitude, Longitude, Refine)) {
+    platform::ShowMessage(failure);
+  }
+}
+
+void KrasovskyFromZone1965(std::int32_t Zone, double& Latitude, double& Longitude, double X,
+                           double Y, bool Refine) {
+  if (const internal::Failure failure =
+          internal::KrasovskyFromZone1965(Zone, Latitude, Longitude, X, Y, Refine)) {
+    platform::ShowMessage(failure);
+  }
 }
 
 void Zone1965Refinement(double& X, double& Y, std::int32_t Zone, double XIn, double YIn,

@@ -93,6 +93,19 @@ void AddAwkwardPoints(Points& p, bool huge) {
   }
 }
 
+// Finite plane points whose result is no point: 1942 northings past the pole
+// (refused before the iteration) and an easting that drives the latitude past
+// it; as 1965 points, far enough out in zone 1 that the refined or plain
+// inverse gives no latitude. Cheap for every step that meets them as plane
+// points (not for the geocentric ones, whose loop would run to its limit).
+void AddPointsPastThePole(Points& p) {
+  p.Add(1e8, 4500000, 0);
+  p.Add(-5.49e303, 4500000, 0);
+  p.Add(9.9e6, 5500000, 0);
+  p.Add(5645350, 5067575, 0);
+  p.Add(10067000, 4637000, 0);
+}
+
 using PlaneSingle = std::function<void(double, double, double&, double&)>;
 using PlaneBatch = std::function<void(std::size_t, const double*, const double*, double*, double*)>;
 using SpaceSingle = std::function<void(double, double, double, double&, double&, double&)>;
@@ -230,6 +243,7 @@ TEST(Batch, ProjectionsEqualTheSingleCalls) {
         });
     Points plane = Mapped(geodetic, forward);
     AddAwkwardPoints(plane, true);
+    AddPointsPastThePole(plane);
     ExpectPlaneBatchEqualsSingle(
         plane,
         [L0](double x, double y, double& B, double& L) { GaussKrugerToKrasovsky(L0, x, y, B, L); },
@@ -323,6 +337,9 @@ Points RouterInputs(std::int32_t source, const RouterSettings& s, unsigned seed)
     in.Add(u, v, i % 3 == 0 ? 0.0 : w);
   }
   AddAwkwardPoints(in, false);
+  if (source == csKrasovskyGeodetic || source == cs1942 || source == cs1965 || source == csLocal) {
+    AddPointsPastThePole(in);
+  }
   return in;
 }
 
