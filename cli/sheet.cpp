@@ -119,10 +119,7 @@ void AddSheetCommand(CLI::App& app, const ExitStatusHandler& done) {
       "do 1:5000.\n"
       "Przykład:\n"
       "  arkusz sheet --scale 500 \"5965251 3511601\"");
-  command->callback([options, io, done] {
-    Sheet sheet(*options);
-    done(RunCommand(*io, sheet));
-  });
+  SetRunCallback<Sheet>(*command, io, done, options);
 }
 
 }  // namespace cli

@@ -44,10 +44,7 @@ void AddZoneCommand(CLI::App& app, const ExitStatusHandler& done) {
       "punkt.\n"
       "Przykład:\n"
       "  arkusz zone \"5965251 3511601\"");
-  command->callback([io, done] {
-    Zone zone;
-    done(RunCommand(*io, zone));
-  });
+  SetRunCallback<Zone>(*command, io, done);
 }
 
 }  // namespace cli
