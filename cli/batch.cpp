@@ -119,6 +119,13 @@ std::vector<std::string>& ThreadMessages() {
 
 // ---------------------------------------------------------------- lines out
 
+OutputShape OneAppendedField(std::string name) {
+  OutputShape shape;
+  shape.appended = 1;
+  shape.header_names = {std::move(name)};
+  return shape;
+}
+
 void LineBuilder::Reset(std::string_view line, const Field* fields, std::size_t field_count,
                         const Layout& layout) {
   line_ = line;

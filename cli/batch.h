@@ -94,6 +94,18 @@ struct Record {
 // error and returns false.
 bool ReadValue(const Layout& layout, Record& record, std::size_t k, double& value);
 
+// Calls each(record, X, Y) for every good record of a block whose first two
+// values read as numbers; a record whose values do not read gets its error.
+template <class Each>
+void ForEachPoint(const Layout& layout, std::span<Record> records, Each each) {
+  for (Record& record : records) {
+    if (!record.Good()) continue;
+    double X = 0, Y = 0;
+    if (!ReadValue(layout, record, 0, X) || !ReadValue(layout, record, 1, Y)) continue;
+    each(record, X, Y);
+  }
+}
+
 // Builds an output line from an input line: fields replaced in place, fields
 // inserted after a field, fields appended at the end.
 class LineBuilder {
@@ -137,6 +149,9 @@ struct OutputShape {
   int appended = 0;
   std::vector<std::string> header_names;  // the names of inserted and appended fields
 };
+
+// The shape of a subcommand that appends one field, named `name` in a header.
+OutputShape OneAppendedField(std::string name);
 
 class Command {
  public:

@@ -205,10 +205,7 @@ void AddBoundsCommand(CLI::App& app, const ExitStatusHandler& done) {
       "wschód.\n"
       "Przykład:\n"
       "  arkusz bounds 343.441.254.2 7.209.22.23.3.2 M-34-87-C-b-1-1");
-  command->callback([options, io, done] {
-    Bounds bounds(*options);
-    done(RunCommand(*io, bounds));
-  });
+  SetRunCallback<Bounds>(*command, io, done, options);
 }
 
 }  // namespace cli

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+
+#include "cli/batch.h"
 
 namespace CLI {
 class App;
@@ -12,6 +15,19 @@ class App;
 namespace cli {
 
 using ExitStatusHandler = std::function<void(int status)>;
+
+// Sets the callback of a subcommand that runs through RunCommand: when it is
+// chosen, builds the Command C from its options, runs it over the input and
+// hands the exit status to `done`. App is CLI::App (a parameter, so that this
+// header needs no more of CLI11 than its name).
+template <class C, class App, class... Options>
+void SetRunCallback(App& command, std::shared_ptr<IoOptions> io, ExitStatusHandler done,
+                    std::shared_ptr<Options>... options) {
+  command.callback([io, done, options...] {
+    C run(*options...);
+    done(RunCommand(*io, run));
+  });
+}
 
 void AddBoundsCommand(CLI::App& app, const ExitStatusHandler& done);
 void AddSheetCommand(CLI::App& app, const ExitStatusHandler& done);

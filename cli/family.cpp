@@ -46,29 +46,19 @@ void AddFamilyCommand(CLI::App& app, const ExitStatusHandler& done) {
     done(RunLayerCommand([&] {
       const std::vector<Item> items = ReadItems(*options);
       SheetOutput output(*options, gis::LayerFields::kFamily);
-      for (const Item& item : items) {
-        const gis::DecodeResult decoded = DecodeItem(*scheme, item.text);
-        if (!decoded.ok) {
-          output.LineError(item, decoded.reason);
-          continue;
+      ForEachSheet(items, *scheme, output, [&](const gis::Sheet& sheet) {
+        const gis::Family family = gis::FamilyOf(sheet);
+        const std::string& source = sheet.designation;
+        auto add = [&](const gis::Sheet& member, const std::string& role) {
+          output.Add(member, source + '\t' + role + '\t', source, -1, role);
+        };
+        add(sheet, "arkusz");
+        if (family.parent) add(*family.parent, "rodzic");
+        for (const gis::Sheet& child : family.children) add(child, "dziecko");
+        for (const gis::Sheet& neighbour : family.neighbours) {
+          add(neighbour, "sąsiad " + Direction(sheet, neighbour));
         }
-        try {
-          const gis::Sheet& sheet = decoded.sheet;
-          const gis::Family family = gis::FamilyOf(sheet);
-          const std::string& source = sheet.designation;
-          auto add = [&](const gis::Sheet& member, const std::string& role) {
-            output.Add(member, source + '\t' + role + '\t', source, -1, role);
-          };
-          add(sheet, "arkusz");
-          if (family.parent) add(*family.parent, "rodzic");
-          for (const gis::Sheet& child : family.children) add(child, "dziecko");
-          for (const gis::Sheet& neighbour : family.neighbours) {
-            add(neighbour, "sąsiad " + Direction(sheet, neighbour));
-          }
-        } catch (const gis::Error& error) {
-          output.LineError(item, error.what());
-        }
-      }
+      });
       return output.Finish();
     }));
   });

@@ -262,7 +262,8 @@ std::string ParseAngle(std::string_view text, char decimal, double& value, bool&
       if (!rest.empty()) return "zły kąt " + shown;
       unit = next_unit;  // the last number may go without its mark
     }
-    if (unit < next_unit) return "zły kąt " + shown;
+    // Units fall: nothing after the seconds, not even a number without a mark.
+    if (unit < next_unit || unit > 2) return "zły kąt " + shown;
     rest.remove_prefix(mark_length);
     rest = TrimBlanks(rest);
     double part = 0;
@@ -270,7 +271,6 @@ std::string ParseAngle(std::string_view text, char decimal, double& value, bool&
     fraction_seen = number.find(decimal) != std::string_view::npos;
     parts[unit] = part;
     next_unit = unit + 1;
-    if (next_unit > 3) return "zły kąt " + shown;
   }
   if (next_unit == 0) return "zły kąt " + shown;
   if (parts[1] >= 60 || parts[2] >= 60)

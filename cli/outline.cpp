@@ -31,18 +31,7 @@ void AddOutlineCommand(CLI::App& app, const ExitStatusHandler& done) {
     done(RunLayerCommand([&] {
       const std::vector<Item> items = ReadItems(*options);
       SheetOutput output(*options, gis::LayerFields::kSheets);
-      for (const Item& item : items) {
-        const gis::DecodeResult decoded = DecodeItem(*scheme, item.text);
-        if (!decoded.ok) {
-          output.LineError(item, decoded.reason);
-          continue;
-        }
-        try {
-          output.Add(decoded.sheet);
-        } catch (const gis::Error& error) {
-          output.LineError(item, error.what());
-        }
-      }
+      ForEachSheet(items, *scheme, output, [&](const gis::Sheet& sheet) { output.Add(sheet); });
       return output.Finish();
     }));
   });

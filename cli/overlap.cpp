@@ -51,26 +51,27 @@ void AddOverlapCommand(CLI::App& app, const ExitStatusHandler& done) {
       request.options.refine1965 = options->refine;
       const std::vector<Item> items = ReadItems(*options);
       SheetOutput output(*options, gis::LayerFields::kOverlap);
-      for (const Item& item : items) {
-        const gis::DecodeResult decoded = DecodeItem(*scheme, item.text);
-        if (!decoded.ok) {
-          output.LineError(item, decoded.reason);
-          continue;
-        }
+      ForEachSheet(items, *scheme, output, [&](const gis::Sheet& sheet) {
         std::vector<gis::OverlapItem> overlaps;
         try {
-          overlaps = gis::Overlap(decoded.sheet, request, *minShare);
+          overlaps = gis::Overlap(sheet, request, *minShare);
         } catch (const gis::Error& error) {
           // A bad target scale is the command's fault, not the line's.
-          if (std::string(error.what()).rfind("nieznana skala", 0) == 0) throw;
-          output.LineError(item, error.what());
-          continue;
+          if (std::string(error.what()).rfind("nieznana skala", 0) == 0) {
+            throw UsageError(error.what());
+          }
+          throw;
         }
-        const std::string& source = decoded.sheet.designation;
-        for (const gis::OverlapItem& overlap : overlaps) {
-          output.Add(overlap.sheet, source + '\t', source, overlap.share);
+        // Nor is an output that cannot be written.
+        try {
+          const std::string& source = sheet.designation;
+          for (const gis::OverlapItem& overlap : overlaps) {
+            output.Add(overlap.sheet, source + '\t', source, overlap.share);
+          }
+        } catch (const gis::Error& error) {
+          throw UsageError(error.what());
         }
-      }
+      });
       return output.Finish();
     }));
   });

@@ -44,24 +44,16 @@ class Sheet : public Command {
     }
   }
 
-  OutputShape Prepare(const Layout&) override {
-    OutputShape shape;
-    shape.appended = 1;
-    shape.header_names = {"godło"};
-    return shape;
-  }
+  OutputShape Prepare(const Layout&) override { return OneAppendedField("godło"); }
 
   void Compute(const Layout& layout, std::span<Record> records) const override {
-    for (Record& record : records) {
-      if (!record.Good()) continue;
-      double X = 0, Y = 0;
-      if (!ReadValue(layout, record, 0, X) || !ReadValue(layout, record, 1, Y)) continue;
+    ForEachPoint(layout, records, [this](Record& record, double X, double Y) {
       if (options_.system == "1992") {
         record.result_text = uklad65::DesignationFromPoint1992(options_.scale, X, Y);
         if (record.result_text.empty()) {
           record.error = "punkt leży poza obszarem układu 1992";
         }
-        continue;
+        return;
       }
       if (options_.system == "2000") {
         record.result_text = uklad65::DesignationFromPoint(k2000System, options_.scale, X, Y);
@@ -69,7 +61,7 @@ class Sheet : public Command {
           record.error = "punkt leży poza siatką arkuszy układu 2000";
           record.looks_swapped = !In2000Zones(Y) && In2000Zones(X);
         }
-        continue;
+        return;
       }
       std::int32_t zone = options_.zone;
       if (zone == 0) {
@@ -77,7 +69,7 @@ class Sheet : public Command {
         if (zone == 0) {
           record.error = "punkt nie leży w żadnej strefie układu 1965";
           record.looks_swapped = DetectZone1965(Y, X) != 0;
-          continue;
+          return;
         }
       }
       record.result_text = uklad65::DesignationFromPoint(zone, options_.scale, X, Y);
@@ -85,7 +77,7 @@ class Sheet : public Command {
         record.error =
             "punkt leży poza siatką arkuszy strefy " + std::to_string(zone) + " układu 1965";
       }
-    }
+    });
   }
 
   void Write(const Layout&, const Record& record, LineBuilder& line) const override {
@@ -127,10 +119,7 @@ void AddSheetCommand(CLI::App& app, const ExitStatusHandler& done) {
       "do 1:5000.\n"
       "Przykład:\n"
       "  arkusz sheet --scale 500 \"5965251 3511601\"");
-  command->callback([options, io, done] {
-    Sheet sheet(*options);
-    done(RunCommand(*io, sheet));
-  });
+  SetRunCallback<Sheet>(*command, io, done, options);
 }
 
 }  // namespace cli

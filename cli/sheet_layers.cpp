@@ -116,6 +116,22 @@ gis::DecodeResult DecodeItem(const std::string& scheme, const std::string& text)
   return gis::DecodeSheet(*chosen, text);
 }
 
+void ForEachSheet(const std::vector<Item>& items, const std::string& scheme, SheetOutput& output,
+                  const std::function<void(const gis::Sheet&)>& each) {
+  for (const Item& item : items) {
+    const gis::DecodeResult decoded = DecodeItem(scheme, item.text);
+    if (!decoded.ok) {
+      output.LineError(item, decoded.reason);
+      continue;
+    }
+    try {
+      each(decoded.sheet);
+    } catch (const gis::Error& error) {
+      output.LineError(item, error.what());
+    }
+  }
+}
+
 struct SheetOutput::Impl {
   const LayerOptions& options;
   gis::LayerFields fields;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,14 @@ std::vector<Item> ReadItems(const LayerOptions& options);
 
 // Decodes an item with the scheme given (or recognised from its form).
 gis::DecodeResult DecodeItem(const std::string& scheme, const std::string& text);
+
+class SheetOutput;
+
+// Decodes each item with `scheme` (as DecodeItem does) and hands its sheet to
+// `each`; an item that does not decode, or for which `each` throws gis::Error,
+// is that item's line error, and the run goes on with the next item.
+void ForEachSheet(const std::vector<Item>& items, const std::string& scheme, SheetOutput& output,
+                  const std::function<void(const gis::Sheet&)>& each);
 
 // Where the sheets of a run go: lines on standard output, or one layer of a
 // GIS file (created at the first sheet, in the --to system or else in the

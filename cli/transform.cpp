@@ -268,10 +268,7 @@ void AddTransformCommand(CLI::App& app, const ExitStatusHandler& done) {
       "Przykład:\n"
       "  arkusz transform --from 1992 --to 2000:7 \"500000 600000\"\n"
       "  arkusz transform --from wgs84 --to 1992 -i punkty.txt -o wynik.txt");
-  command->callback([options, io, done] {
-    Transform transform(*options);
-    done(RunCommand(*io, transform));
-  });
+  SetRunCallback<Transform>(*command, io, done, options);
 }
 
 }  // namespace cli

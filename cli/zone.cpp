@@ -15,22 +15,14 @@ class Zone : public Command {
  public:
   std::size_t RequiredColumns() const override { return 2; }
 
-  OutputShape Prepare(const Layout&) override {
-    OutputShape shape;
-    shape.appended = 1;
-    shape.header_names = {"strefa"};
-    return shape;
-  }
+  OutputShape Prepare(const Layout&) override { return OneAppendedField("strefa"); }
 
   void Compute(const Layout& layout, std::span<Record> records) const override {
-    for (Record& record : records) {
-      if (!record.Good()) continue;
-      double X = 0, Y = 0;
-      if (!ReadValue(layout, record, 0, X) || !ReadValue(layout, record, 1, Y)) continue;
+    ForEachPoint(layout, records, [](Record& record, double X, double Y) {
       const std::int32_t zone = DetectZone1965(X, Y);
       record.result[0] = zone;
       record.looks_swapped = zone == 0 && DetectZone1965(Y, X) != 0;
-    }
+    });
   }
 
   void Write(const Layout&, const Record& record, LineBuilder& line) const override {
@@ -52,10 +44,7 @@ void AddZoneCommand(CLI::App& app, const ExitStatusHandler& done) {
       "punkt.\n"
       "Przykład:\n"
       "  arkusz zone \"5965251 3511601\"");
-  command->callback([io, done] {
-    Zone zone;
-    done(RunCommand(*io, zone));
-  });
+  SetRunCallback<Zone>(*command, io, done);
 }
 
 }  // namespace cli

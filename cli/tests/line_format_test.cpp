@@ -165,6 +165,10 @@ TEST(ParseAngle, ReadsTextAnglesAndPlainNumbers) {
       {"52'13°", kRefused, true},
       {"°", kRefused, true},
       {"52°x", kRefused, true},
+      // A number after the seconds, with or without a mark: no fourth unit.
+      {"52°13'45\"1", kRefused, true},
+      {"7400000''.456", kRefused, true},
+      {"1d2m3s4s", kRefused, true},
   };
   for (const Row& row : rows) {
     double value = 0;
