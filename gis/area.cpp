@@ -66,6 +66,11 @@ void AddPolygons(const OGRGeometry& geometry, OGRMultiPolygon& into, const std::
 
 }  // namespace
 
+// The largest box side in a plane or geocentric system (Poland spans about
+// 700 km) and the largest coordinate (the 2000 eastings reach 8.9e6 m).
+constexpr double kLargestBoxSide = 2000e3;
+constexpr double kLargestCoordinate = 1e8;
+
 Area BoxArea(const CoordRef& system, double aMin, double bMin, double aMax, double bMax) {
   if (!(std::isfinite(aMin) && std::isfinite(bMin) && std::isfinite(aMax) && std::isfinite(bMax))) {
     throw Error("współrzędne prostokąta muszą być liczbami skończonymi");
@@ -76,6 +81,20 @@ Area BoxArea(const CoordRef& system, double aMin, double bMin, double aMax, doub
                       "(południe < północ, zachód < wschód)"
                     : "zła kolejność granic prostokąta: oczekiwano Xmin,Ymin,Xmax,Ymax "
                       "(Xmin < Xmax, Ymin < Ymax)");
+  }
+  // A box beyond the Earth, or far larger than any sheet index a user can
+  // want, would only make the walk and the densified edges run away (a side
+  // of 1e15 m lists sheets for ever): refuse it before anything is computed.
+  if (IsGeodetic(system)) {
+    if (aMin < -90 || aMax > 90 || bMin < -180 || bMax > 180) {
+      throw Error(
+          "prostokąt poza zakresem współrzędnych geodezyjnych (szerokość -90..90, długość "
+          "-180..180)");
+    }
+  } else if (aMax - aMin > kLargestBoxSide || bMax - bMin > kLargestBoxSide ||
+             std::fabs(aMin) > kLargestCoordinate || std::fabs(aMax) > kLargestCoordinate ||
+             std::fabs(bMin) > kLargestCoordinate || std::fabs(bMax) > kLargestCoordinate) {
+    throw Error("prostokąt zbyt duży: bok najwyżej 2000 km, współrzędne najwyżej 100 000 km");
   }
   Area area;
   area.system = system;

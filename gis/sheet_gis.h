@@ -143,7 +143,9 @@ struct Area {
 };
 
 // A box: Xmin, Ymin, Xmax, Ymax in a plane system, south, west, north, east
-// in a geodetic one. Raises gis::Error when a minimum is not below its maximum.
+// in a geodetic one. Raises gis::Error when a minimum is not below its maximum,
+// when a geodetic box leaves -90..90, -180..180, or when a plane box has a side
+// over 2000 km or a coordinate beyond 1e8 m.
 Area BoxArea(const CoordRef& system, double aMin, double bMin, double aMax, double bMax);
 // Every polygon of every layer of a file GDAL reads, in WGS84 degrees. Raises
 // gis::Error for an unreadable file, a file without a CRS, or a geometry that

@@ -111,8 +111,10 @@ std::optional<Area> Strip2000(std::int32_t zone, const OGREnvelope& envelope) {
   const double west = std::max(meridian - kStripHalfWidth, envelope.MinX - kStripMargin);
   const double east = std::min(meridian + kStripHalfWidth, envelope.MaxX + kStripMargin);
   if (!(west < east)) return std::nullopt;
-  return BoxArea(CoordRef{zazozo::csWgs84Geodetic}, envelope.MinY - kStripMargin, west,
-                 envelope.MaxY + kStripMargin, east);
+  const double south = std::max(-90.0, envelope.MinY - kStripMargin);
+  const double north = std::min(90.0, envelope.MaxY + kStripMargin);
+  if (!(south < north)) return std::nullopt;
+  return BoxArea(CoordRef{zazozo::csWgs84Geodetic}, south, west, north, east);
 }
 
 // The latitudes an area spans, as WGS84 bounds.

@@ -171,6 +171,16 @@ TEST(SheetIndex, BadRequests) {
   EXPECT_THROW(BoxArea(kZone7, 5965000, 7524000, 5975000, 7508000), Error);  // Ymin > Ymax
   EXPECT_THROW(BoxArea(kZone7, 5965000, 7508000, 5965000, 7524000), Error);  // empty
   EXPECT_THROW(BoxArea(kZone7, NAN, 7508000, 5965000, 7524000), Error);
+  // Boxes that would make the walk run away (found by trying huge values).
+  EXPECT_THROW(BoxArea(kZone7, 5965000, 7508000, 5975000, 1e300), Error);
+  EXPECT_THROW(BoxArea(kZone7, 5965000, 7508000, 1e15, 7524000), Error);
+  EXPECT_THROW(BoxArea(kZone7, 5965000, 7508000, 5975000, 1e9), Error);
+  EXPECT_THROW(BoxArea(kZone7, -2e8, 7508000, -1.99e8, 7524000), Error);
+  const CoordRef wgs84Box{zazozo::csWgs84Geodetic};
+  EXPECT_THROW(BoxArea(wgs84Box, 52, 19, 91, 20), Error);
+  EXPECT_THROW(BoxArea(wgs84Box, 52, -181, 53, 20), Error);
+  EXPECT_NO_THROW(BoxArea(wgs84Box, -90, -180, 90, 180));
+  EXPECT_NO_THROW(BoxArea(kZone7, 5000000, 7000000, 7000000, 8000000));
 }
 
 // An area read from files GDAL writes, in a CRS of its own.
