@@ -29,6 +29,8 @@ if [[ -z "$program" ]]; then
   cmake --build build-bench --target arkusz >/dev/null
   program=build-bench/cli/arkusz
 fi
+source scripts/deps.sh
+ensure_packages "${BUILD_PACKAGES[@]}" proj-bin
 command -v cs2cs >/dev/null || { echo "cs2cs (proj-bin) is missing" >&2; exit 2; }
 
 work=$(mktemp -d)
