@@ -10,6 +10,8 @@
 # Without --program it builds arkusz as released in build-bench/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/deps.sh
+ensure_packages "${BUILD_PACKAGES[@]}" proj-bin
 
 runs=3
 memory=0
@@ -29,8 +31,6 @@ if [[ -z "$program" ]]; then
   cmake --build build-bench --target arkusz >/dev/null
   program=build-bench/cli/arkusz
 fi
-source scripts/deps.sh
-ensure_packages "${BUILD_PACKAGES[@]}" proj-bin
 command -v cs2cs >/dev/null || { echo "cs2cs (proj-bin) is missing" >&2; exit 2; }
 
 work=$(mktemp -d)
