@@ -64,7 +64,7 @@ enum Level : int {
 // How a level's field is written within its parent.
 enum class FieldKind { kBandAndColumn, kUpperLetter, kNumber, kLowerLetter, kDigit };
 
-struct LevelSpec {
+struct LevelShape {
   std::int32_t scale;
   std::int64_t height;  // half arc-seconds of latitude
   std::int64_t width;   // half arc-seconds of longitude
@@ -73,7 +73,7 @@ struct LevelSpec {
   const char* name;  // the scale as the reasons write it
 };
 
-constexpr std::array<LevelSpec, kLevelCount> kLevels{{
+constexpr std::array<LevelShape, kLevelCount> kLevels{{
     {1000000, Degrees(4), Degrees(6), kMillion, FieldKind::kBandAndColumn, "1:1 000 000"},
     {500000, Degrees(2), Degrees(3), kMillion, FieldKind::kUpperLetter, "1:500 000"},
     {100000, Minutes(20), Minutes(30), kMillion, FieldKind::kNumber, "1:100 000"},
@@ -89,10 +89,10 @@ constexpr std::array<LevelSpec, kLevelCount> kLevels{{
 // 1:100 000 sheets of a 1:1 000 000 sheet.
 constexpr bool DividesEvenly() {
   for (int level = 1; level < kLevelCount; ++level) {
-    const LevelSpec& spec = kLevels[level];
-    const LevelSpec& parent = kLevels[spec.parent];
+    const LevelShape& shape = kLevels[level];
+    const LevelShape& parent = kLevels[shape.parent];
     const std::int64_t n = level == kHundred ? 12 : 2;
-    if (spec.height * n != parent.height || spec.width * n != parent.width) return false;
+    if (shape.height * n != parent.height || shape.width * n != parent.width) return false;
   }
   return true;
 }
@@ -183,14 +183,14 @@ std::string Designation(const Cell& cell) {
 }
 
 Sheet1992 MakeSheet(const Cell& cell) {
-  const LevelSpec& spec = kLevels[cell.level];
+  const LevelShape& shape = kLevels[cell.level];
   Sheet1992 sheet{};
   sheet.designation = Designation(cell);
-  sheet.scale = spec.scale;
-  sheet.south2 = cell.row * spec.height;
-  sheet.north2 = sheet.south2 + spec.height;
-  sheet.west2 = cell.column * spec.width - kHalfTurn;
-  sheet.east2 = sheet.west2 + spec.width;
+  sheet.scale = shape.scale;
+  sheet.south2 = cell.row * shape.height;
+  sheet.north2 = sheet.south2 + shape.height;
+  sheet.west2 = cell.column * shape.width - kHalfTurn;
+  sheet.east2 = sheet.west2 + shape.width;
   // Integers far below 2^53 divided once: each degree value correctly rounded.
   const auto degrees = [](std::int64_t units) {
     return static_cast<double>(units) / static_cast<double>(kUnitsPerDegree);
@@ -207,18 +207,18 @@ Sheet1992 MakeSheet(const Cell& cell) {
 std::optional<Cell> CellOf(const Sheet1992& sheet) {
   const std::optional<Level> level = LevelOfScale(sheet.scale);
   if (!level) return std::nullopt;
-  const LevelSpec& spec = kLevels[*level];
+  const LevelShape& shape = kLevels[*level];
   // Ranges first, so that no sum below can overflow.
   if (sheet.south2 < 0 || sheet.south2 >= kNorthLimit || sheet.west2 < -kHalfTurn ||
       sheet.west2 >= kHalfTurn) {
     return std::nullopt;
   }
   const std::int64_t from_west = sheet.west2 + kHalfTurn;
-  if (sheet.south2 % spec.height != 0 || from_west % spec.width != 0 ||
-      sheet.north2 != sheet.south2 + spec.height || sheet.east2 != sheet.west2 + spec.width) {
+  if (sheet.south2 % shape.height != 0 || from_west % shape.width != 0 ||
+      sheet.north2 != sheet.south2 + shape.height || sheet.east2 != sheet.west2 + shape.width) {
     return std::nullopt;
   }
-  return Cell{*level, sheet.south2 / spec.height, from_west / spec.width};
+  return Cell{*level, sheet.south2 / shape.height, from_west / shape.width};
 }
 
 // --- Encoding -----------------------------------------------------------------
@@ -246,14 +246,14 @@ std::optional<Sheet1992> SheetAt(Level level, double latitude, double longitude)
   if (!(latitude > 0 && latitude <= 88 && longitude >= -180 && longitude <= 180)) {
     return std::nullopt;
   }
-  const LevelSpec& spec = kLevels[level];
+  const LevelShape& shape = kLevels[level];
   // South < latitude ≤ north: a latitude on a parallel goes to the row below.
   const Units phi = ToUnits(latitude);
-  const std::int64_t row = FloorDiv(phi.whole ? phi.floor - 1 : phi.floor, spec.height);
+  const std::int64_t row = FloorDiv(phi.whole ? phi.floor - 1 : phi.floor, shape.height);
   // West ≤ longitude < east; 180° E is 180° W, where column 1 begins.
   const Units lambda = ToUnits(longitude);
   const std::int64_t column =
-      FloorMod(FloorDiv(lambda.floor + kHalfTurn, spec.width), ColumnCount(level));
+      FloorMod(FloorDiv(lambda.floor + kHalfTurn, shape.width), ColumnCount(level));
   return MakeSheet(Cell{level, row, column});
 }
 
@@ -354,12 +354,12 @@ int LetterIndex(char c) {
 
 // Reads one 2 × 2 field of `level` into its index 0 to 3, or gives a reason.
 std::optional<std::string> QuadrantField(const Field& field, Level level, std::int64_t& index) {
-  const LevelSpec& spec = kLevels[level];
-  const bool letters = spec.field != FieldKind::kDigit;
-  const char* range = spec.field == FieldKind::kUpperLetter   ? "A–D"
-                      : spec.field == FieldKind::kLowerLetter ? "a–d"
-                                                              : "1–4";
-  const std::string at = " (arkusz " + std::string(spec.name) + ")";
+  const LevelShape& shape = kLevels[level];
+  const bool letters = shape.field != FieldKind::kDigit;
+  const char* range = shape.field == FieldKind::kUpperLetter   ? "A–D"
+                      : shape.field == FieldKind::kLowerLetter ? "a–d"
+                                                               : "1–4";
+  const std::string at = " (arkusz " + std::string(shape.name) + ")";
   if (field.text.size() != 1) {
     return "Pole " + Quoted(field.text) + " po " + Quoted(field.before) + " powinno być jedną " +
            (letters ? "literą " : "cyfrą ") + range + at;
@@ -616,8 +616,8 @@ std::vector<Sheet1992> SheetsWithin1992(const Sheet1992& sheet, std::int32_t sca
   const std::optional<Cell> cell = CellOf(sheet);
   const std::optional<Level> level = LevelOfScale(scale);
   if (!cell || !level || *level < cell->level) return {};
-  const LevelSpec& outer = kLevels[cell->level];
-  const LevelSpec& inner = kLevels[*level];
+  const LevelShape& outer = kLevels[cell->level];
+  const LevelShape& inner = kLevels[*level];
   const std::int64_t rows = outer.height / inner.height;
   const std::int64_t columns = outer.width / inner.width;
   std::vector<Sheet1992> sheets;
