@@ -9,23 +9,6 @@
 #include "cli/sheet_layers.h"
 
 namespace cli {
-namespace {
-
-// Where a neighbour lies, from the centres of the two sheets.
-std::string Direction(const gis::Sheet& sheet, const gis::Sheet& neighbour) {
-  auto sign = [](double d) { return (d > 0) - (d < 0); };
-  const int north = sign((neighbour.xmin + neighbour.xmax) - (sheet.xmin + sheet.xmax));
-  const int east = sign((neighbour.ymin + neighbour.ymax) - (sheet.ymin + sheet.ymax));
-  return std::string(north > 0   ? "N"
-                     : north < 0 ? "S"
-                                 : "") +
-         (east > 0   ? "E"
-          : east < 0 ? "W"
-                     : "");
-}
-
-}  // namespace
-
 void AddFamilyCommand(CLI::App& app, const ExitStatusHandler& done) {
   auto options = std::make_shared<LayerOptions>();
   auto scheme = std::make_shared<std::string>("auto");
@@ -55,8 +38,8 @@ void AddFamilyCommand(CLI::App& app, const ExitStatusHandler& done) {
         add(sheet, "arkusz");
         if (family.parent) add(*family.parent, "rodzic");
         for (const gis::Sheet& child : family.children) add(child, "dziecko");
-        for (const gis::Sheet& neighbour : family.neighbours) {
-          add(neighbour, "sąsiad " + Direction(sheet, neighbour));
+        for (std::size_t i = 0; i < family.neighbours.size(); ++i) {
+          add(family.neighbours[i], "sąsiad " + family.directions[i]);
         }
       });
       return output.Finish();

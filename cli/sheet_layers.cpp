@@ -15,6 +15,7 @@
 #include "cli/batch.h"
 #include "cli/coord_systems.h"
 #include "geodesy/zazozo.h"
+#include "platform/message_box.h"
 
 namespace cli {
 namespace {
@@ -116,9 +117,26 @@ gis::DecodeResult DecodeItem(const std::string& scheme, const std::string& text)
   return gis::DecodeSheet(*chosen, text);
 }
 
+namespace {
+// The geodetic library's messages while a layer command runs: the last is
+// named with the error it caused, none is printed on its own (trying the
+// 1965 zones in turn makes failures that are no error).
+thread_local std::string lastLibraryMessage;
+
+std::string WithLibraryMessage(const std::string& reason) {
+  std::string text = reason;
+  if (!lastLibraryMessage.empty() && text.find(lastLibraryMessage) == std::string::npos) {
+    text += " (" + lastLibraryMessage + ")";
+  }
+  lastLibraryMessage.clear();
+  return text;
+}
+}  // namespace
+
 void ForEachSheet(const std::vector<Item>& items, const std::string& scheme, SheetOutput& output,
                   const std::function<void(const gis::Sheet&)>& each) {
   for (const Item& item : items) {
+    lastLibraryMessage.clear();
     const gis::DecodeResult decoded = DecodeItem(scheme, item.text);
     if (!decoded.ok) {
       output.LineError(item, decoded.reason);
@@ -127,7 +145,7 @@ void ForEachSheet(const std::vector<Item>& items, const std::string& scheme, She
     try {
       each(decoded.sheet);
     } catch (const gis::Error& error) {
-      output.LineError(item, error.what());
+      output.LineError(item, WithLibraryMessage(error.what()));
     }
   }
 }
@@ -141,7 +159,8 @@ struct SheetOutput::Impl {
   std::unique_ptr<gis::LayerWriter> writer;
   gis::CoordRef layerSystem;
   std::int64_t failed = 0;
-  std::string text;  // standard output, flushed in large pieces
+  std::int64_t added = 0;  // sheets listed, on standard output or in the file
+  std::string text;        // standard output, flushed in large pieces
   // Progress on a terminal.
   bool terminal = ::isatty(STDERR_FILENO) == 1;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
@@ -157,6 +176,11 @@ struct SheetOutput::Impl {
         throw UsageError("nieznany format pliku \"" + o.output_path +
                          "\": podaj rozszerzenie .gpkg, .shp, .geojson, .fgb, .kml, .dxf, .csv "
                          "albo --format");
+      }
+      try {
+        gis::CheckPolygonFileFormat(driver);
+      } catch (const gis::Error& error) {
+        throw UsageError(error.what());
       }
     }
   }
@@ -191,20 +215,23 @@ void SheetOutput::Add(const gis::Sheet& sheet, const std::string& prefix, const 
                       double share, const std::string& role) {
   Impl& w = *impl_;
   if (w.options.output_path.empty()) {
-    w.text += prefix + sheet.designation + '\t' + Bounds(sheet);
-    if (share >= 0) w.text += fmt::format("\t{:.6f}", share);
+    std::string line = prefix + sheet.designation + '\t' + Bounds(sheet);
+    if (share >= 0) line += fmt::format("\t{:.6f}", share);
     if (w.to) {
       // The outline in the system asked for, as WKT in GIS axis order.
       const auto ring = gis::Outline(sheet, *w.to, w.transform);
-      w.text += "\tPOLYGON ((";
+      line += "\tPOLYGON ((";
       for (std::size_t i = 0; i < ring.size(); ++i) {
         const int decimals = gis::IsGeodetic(*w.to) ? kDegreesDecimals : kMetresDecimals;
-        w.text += fmt::format("{}{:.{}f} {:.{}f}", i ? "," : "", ring[i].b, decimals, ring[i].a,
-                              decimals);
+        line += fmt::format("{}{:.{}f} {:.{}f}", i ? "," : "", ring[i].b, decimals, ring[i].a,
+                            decimals);
       }
-      w.text += "))";
+      line += "))";
     }
-    w.text += '\n';
+    line += '\n';
+    // Only a whole line: an outline that cannot be carried leaves none.
+    w.text += line;
+    ++w.added;
     if (w.text.size() > (1u << 16)) w.Flush();
     return;
   }
@@ -215,6 +242,7 @@ void SheetOutput::Add(const gis::Sheet& sheet, const std::string& prefix, const 
   }
   const auto ring = gis::Outline(sheet, w.layerSystem, w.transform);
   w.writer->Add({&sheet, &ring, &source, share, &role});
+  ++w.added;
   w.ShowProgress(false);
 }
 
@@ -240,6 +268,10 @@ int SheetOutput::Finish() {
     std::fputs(fmt::format("błędne wiersze: {}\n", w.failed).c_str(), stderr);
     return kExitLineErrors;
   }
+  if (w.options.output_path.empty() && w.added == 0) {
+    std::fputs("brak arkuszy: żaden arkusz nie spełnia warunków\n", stderr);
+    return kExitSuccess;
+  }
   if (!w.options.output_path.empty() && !w.writer) {
     std::fputs("brak arkuszy do zapisania; plik nie został utworzony\n", stderr);
     return kExitSuccess;
@@ -252,10 +284,17 @@ int SheetOutput::Finish() {
 }
 
 int RunLayerCommand(const std::function<int()>& body) {
+  lastLibraryMessage.clear();
+  platform::MessageSink previous =
+      platform::SetMessageSink([](const std::string& text) { lastLibraryMessage = text; });
+  struct Restore {
+    platform::MessageSink sink;
+    ~Restore() { platform::SetMessageSink(std::move(sink)); }
+  } restore{std::move(previous)};
   try {
     return body();
   } catch (const gis::Error& error) {
-    throw UsageError(error.what());
+    throw UsageError(WithLibraryMessage(error.what()));
   }
 }
 

@@ -1,10 +1,13 @@
 #include "cli/transform_block.h"
 
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "cli/batch.h"
+#include "geodesy/domain.h"
 #include "geodesy/zazozo.h"
+#include "platform/message_box.h"
 
 namespace cli {
 
@@ -107,6 +110,12 @@ void TransformPointRefined(std::int32_t source, std::int32_t target, const Param
   if (source == zazozo::csWgs84Geodetic || source == zazozo::csKrasovskyGeodetic) {
     in1 = zazozo::PackedDmsToRadians(degrees, in1);
     in2 = zazozo::PackedDmsToRadians(degrees, in2);
+    // As the library's router: geodetic input beyond the Earth's range is refused.
+    if (const char* refusal = zazozo::domain::GeodeticRangeFailure(in1, in2)) {
+      platform::ShowMessage(refusal);
+      out1 = out2 = out3 = std::nan("");
+      return;
+    }
   }
   Values values{in1, in2, in3};
   const bool substituted = (source == zazozo::cs1965 || source == zazozo::cs2000) && in3 == 0.0;

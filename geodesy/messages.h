@@ -24,6 +24,33 @@ inline constexpr char kOutsideAreaMessage[] = "wspolrzedne z poza obszaru odwzor
 inline constexpr char kZoneMessage[] =
     "Bledny numer strefy. Nalezy podac liczbe z przedzialu (1-5)";
 
+// Shown when geodetic coordinates given to the router lie beyond the Earth's
+// range (a latitude beyond +-90 degrees, a longitude beyond +-180 degrees, or
+// a value that is not finite); the point is then not converted.
+inline constexpr char kGeodeticRangeMessage[] =
+    "Współrzędne geograficzne poza zakresem (szerokość od -90° do 90°, długość od -180° do 180°)";
+
+// Shown when a point of the 2000 system would lie in a zone other than 5 to 8
+// (the forward projection's zone, or the inverse's millions digit of Y).
+inline constexpr char kZone2000Message[] = "Punkt poza strefami 5-8 układu 2000";
+
+// Shown when the 2000 forward projection's easting leaves its zone's million
+// (it would read back as another zone).
+inline constexpr char kZone2000EastingMessage[] =
+    "Współrzędna Y wychodzi poza pas strefy układu 2000 (wskazywałaby inną strefę)";
+
+// Shown, one text per 1965 zone, when a refined 1965 conversion meets a point
+// outside the area where the zone's refinement tables hold (zones 1 and 5).
+inline constexpr const char* kRefinementAreaMessages[] = {
+    "Punkt poza obszarem strefy 1 układu 1965, na którym tablice poprawek zapewniają dokładność "
+    "(215 km od początku strefy)",
+    "Punkt poza obszarem strefy 2 układu 1965, na którym tablice poprawek zapewniają dokładność",
+    "Punkt poza obszarem strefy 3 układu 1965, na którym tablice poprawek zapewniają dokładność",
+    "Punkt poza obszarem strefy 4 układu 1965, na którym tablice poprawek zapewniają dokładność",
+    "Punkt poza obszarem strefy 5 układu 1965, na którym tablice poprawek zapewniają dokładność "
+    "(X od 700 do 1100 km, Y od 77 do 397 km)",
+};
+
 // The texts a and b joined at compile time (one terminating zero).
 template <std::size_t N, std::size_t M>
 constexpr std::array<char, N + M - 1> Joined(const char (&a)[N], const char (&b)[M]) {

@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "geodesy/domain.h"
 #include "geodesy/kernels.h"
 #include "geodesy/zazozo.h"
 #include "geodesy/zazozo_batch.h"
@@ -327,8 +328,13 @@ void TransformCoordinates(std::int32_t Source, std::int32_t Target, std::int32_t
 
   const bool substituteHeight = (Source == cs1965 || Source == cs2000) && In3 == 0.0;
   const double height = substituteHeight ? kSubstituteHeight : In3;
+  // Geodetic input beyond the Earth's range converts to nothing: the outputs
+  // keep their copies of the input, as after a failed step.
+  const internal::Failure outOfRange =
+      HasGeodeticAngles(Source) ? domain::GeodeticRangeFailure(In1, In2) : nullptr;
+  if (outOfRange) platform::ShowMessage(outOfRange);
 
-  if (IsSystem(Source) && IsSystem(Target)) {
+  if (IsSystem(Source) && IsSystem(Target) && !outOfRange) {
     const Chain& chain = ChainOf(Source, Target);
     // Zone to zone uses the plain polynomials; every other path refines.
     const StepParameters parameters{SourceZone, TargetZone, CentralMeridian1942,
@@ -389,6 +395,7 @@ void TransformCoordinatesBatch(std::int32_t Source, std::int32_t Target, std::in
   double height[kBlock], third[kBlock];
   bool substituted[kBlock];
   internal::Failure failures[kBlock];
+  internal::Failure outOfRange[kBlock];
   internal::Failure messages[kBlock][kLongestChain];
   std::int32_t messageCount[kBlock];
 
@@ -406,6 +413,10 @@ void TransformCoordinatesBatch(std::int32_t Source, std::int32_t Target, std::in
       copies->third[i] = in3;
       substituted[i] = substitutes && in3 == 0.0;
       height[i] = substituted[i] ? kSubstituteHeight : in3;
+      // A point out of range runs through the chain as the point 0, 0 (its
+      // results are dropped below), so that no step works on its values.
+      outOfRange[i] = geodeticSource ? domain::GeodeticRangeFailure(in1, in2) : nullptr;
+      if (outOfRange[i]) in1 = in2 = 0.0;
       current->first[i] = in1;
       current->second[i] = in2;
       current->third[i] = height[i];
@@ -435,6 +446,13 @@ void TransformCoordinatesBatch(std::int32_t Source, std::int32_t Target, std::in
       std::swap(current, next);
     }
     for (std::size_t i = 0; i < n; ++i) {
+      if (outOfRange[i]) {
+        current->first[i] = copies->first[i];
+        current->second[i] = copies->second[i];
+        third[i] = copies->third[i];
+        messages[i][0] = outOfRange[i];
+        messageCount[i] = 1;
+      }
       double out1 = current->first[i], out2 = current->second[i], out3 = third[i];
       if (substituted[i] && Target != csWgs84Geocentric) out3 = 0.0;
       if (geodeticTarget) {

@@ -40,6 +40,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "geodesy/domain.h"
 #include "geodesy/ellipsoids.h"
 #include "geodesy/kernels.h"
 #include "geodesy/messages.h"
@@ -471,9 +472,16 @@ Forward2000Input Prepare2000(double L, double L0) {
 
 internal::Failure Finish2000(double xTM, double yTM, long double falseEasting, double& x,
                              double& y) {
+  const double easting =
+      static_cast<double>(kScale2000 * static_cast<long double>(yTM) + falseEasting);
+  if (std::isfinite(easting)) {
+    if (const internal::Failure outside = domain::Forward2000Failure(falseEasting, easting)) {
+      return outside;
+    }
+  }
   return WriteIfFinite(
-      static_cast<double>(kScale2000 * static_cast<long double>(xTM) + kFalseNorthing2000),
-      static_cast<double>(kScale2000 * static_cast<long double>(yTM) + falseEasting), x, y);
+      static_cast<double>(kScale2000 * static_cast<long double>(xTM) + kFalseNorthing2000), easting,
+      x, y);
 }
 
 // The longitude difference l from 19 E of the 1992 system; false outside its band.
@@ -503,6 +511,7 @@ Inverse2000Input PrepareInverse2000(double x, double y) {
 }
 
 internal::Failure FinishInverse2000(double b, double l, long double zone, double& B, double& L) {
+  if (const internal::Failure outside = domain::Inverse2000Failure(zone)) return outside;
   return WriteIfFinite(b, static_cast<double>(l + kZoneWidth2000 * zone / DegreesPerRadian()), B,
                        L);
 }
@@ -518,7 +527,8 @@ double Eta0Of1992(double y) {
 internal::Failure FinishInverse1992(double b, double l, double& B, double& L) {
   return WriteIfFinite(
       b,
-      static_cast<double>(l + kCentralMeridian1992 / static_cast<long double>(DegreesPerRadian())),
+      domain::NormalisedLongitude(static_cast<double>(
+          l + kCentralMeridian1992 / static_cast<long double>(DegreesPerRadian()))),
       B, L);
 }
 

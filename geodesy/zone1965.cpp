@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "geodesy/domain.h"
 #include "geodesy/kernels.h"
 #include "geodesy/messages.h"
 #include "geodesy/numeric.h"
@@ -92,7 +93,10 @@ Failure Zone1965FromKrasovsky(std::int32_t Zone, double& X, double& Y, double La
   double y = ValueAtExpansionPoint(frame.Longitude0, c[zone1965::kTermsPerOutput]);
   AddZonePolynomialTerms(c, latitude_seconds - frame.Latitude0,
                          longitude_seconds - frame.Longitude0, x, y);
-  if (Refine) Zone1965Refinement(x, y, Zone, x, y, 1);
+  if (Refine) {
+    if (const Failure outside = domain::RefinementAreaFailure(Zone, x, y)) return outside;
+    Zone1965Refinement(x, y, Zone, x, y, 1);
+  }
   // Angles so far out that the polynomials leave the range of double, or
   // that are not finite, have no zone coordinates.
   if (!(std::isfinite(x) && std::isfinite(y))) return kConversionFailureMessage;
@@ -105,7 +109,10 @@ Failure KrasovskyFromZone1965(std::int32_t Zone, double& Latitude, double& Longi
                               double Y, bool Refine) {
   // The zone is checked first, so that a wrong zone runs no refinement.
   if (!IsZone(Zone)) return kZoneMessage;
-  if (Refine) Zone1965Refinement(X, Y, Zone, X, Y, 2);
+  if (Refine) {
+    if (const Failure outside = domain::RefinementAreaFailure(Zone, X, Y)) return outside;
+    Zone1965Refinement(X, Y, Zone, X, Y, 2);
+  }
   const zone1965::ZoneFrame& frame = zone1965::kZoneFrames[Zone - 1];
   const double* c = &zone1965::kInverseCoefficients[(Zone - 1) * zone1965::kCoefficientsPerZone];
   // Arc-seconds: the latitude and longitude of the zone's origin, then the

@@ -64,6 +64,38 @@ void AddPolygons(const OGRGeometry& geometry, OGRMultiPolygon& into, const std::
   }
 }
 
+// The most points a file's polygons may have once their edges are cut into
+// pieces (some 200 MB of coordinates).
+constexpr double kMostFilePoints = 1e7;
+
+// Refuses, before any work, polygons whose coordinates cannot be what their
+// CRS says (degrees beyond the Earth's range: metres read as degrees, say)
+// or whose edges would be cut into more than kMostFilePoints pieces.
+void CheckFileCoordinates(const OGRMultiPolygon& polygons, bool geographic, double segment,
+                          const std::string& where) {
+  OGREnvelope envelope;
+  polygons.getEnvelope(&envelope);
+  if (!(std::isfinite(envelope.MinX) && std::isfinite(envelope.MaxX) &&
+        std::isfinite(envelope.MinY) && std::isfinite(envelope.MaxY))) {
+    throw Error(where + ": współrzędne obiektu nie są liczbami skończonymi");
+  }
+  if (geographic &&
+      (envelope.MinX < -180 || envelope.MaxX > 180 || envelope.MinY < -90 || envelope.MaxY > 90)) {
+    throw Error(where +
+                ": współrzędne obiektu poza zakresem stopni (szerokość -90..90, długość "
+                "-180..180); czy plik ma właściwy układ współrzędnych?");
+  }
+  double pieces = 0;
+  for (const OGRPolygon* polygon : polygons) {
+    for (const OGRLinearRing* ring : *polygon) pieces += ring->get_Length() / segment + 1;
+  }
+  if (!(pieces <= kMostFilePoints)) {
+    throw Error(where +
+                ": obszar zbyt duży dla swojego układu współrzędnych (czy plik ma "
+                "właściwy układ współrzędnych?)");
+  }
+}
+
 }  // namespace
 
 // The largest box side in a plane or geocentric system (Poland spans about
@@ -131,6 +163,7 @@ Area ReadArea(const std::string& path) {
       if (geometry == nullptr || geometry->IsEmpty()) continue;
       OGRMultiPolygon polygons;
       AddPolygons(*geometry, polygons, where);
+      CheckFileCoordinates(polygons, sourceOrdered.IsGeographic(), segment, where);
       polygons.segmentize(segment);
       if (polygons.transform(toWgs84.get()) != OGRERR_NONE) {
         throw Error(where + ": nie można przeliczyć obiektu do WGS84");

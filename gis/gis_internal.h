@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <ogr_geometry.h>
+#include <ogr_spatialref.h>
 
 #include "gis/sheet_gis.h"
 
@@ -21,5 +22,12 @@ std::string LastGdalError();
 std::unique_ptr<OGRPolygon> RectanglePolygon(double aMin, double bMin, double aMax, double bMax);
 // A closed ring of points as a polygon in GIS order.
 std::unique_ptr<OGRPolygon> RingPolygon(const std::vector<Point>& ring);
+
+// The CRS a layer in `system` declares, in GIS axis order: the EPSG definition
+// where the system has a code; otherwise the projected definition itself (a
+// 1942 strip: Gauss-Krueger on the Krasovsky datum with its false easting),
+// or for the local plane, which no projection describes, a local metric CRS.
+// Never a geographic CRS for a plane system.
+void SpatialReferenceOf(const CoordRef& system, OGRSpatialReference& srs);
 
 }  // namespace gis::internal

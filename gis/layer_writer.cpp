@@ -127,13 +127,8 @@ LayerWriter::LayerWriter(const std::string& path, const std::string& driverName,
   w.dataset.reset(driver->Create((w.directory / w.target.filename()).c_str(), 0, 0, 0, GDT_Unknown,
                                  datasetOptions.List()));
   if (!w.dataset) w.Fail("nie można utworzyć pliku");
-  const int epsg = EpsgCode(system);
-  OGRSpatialReference* srs = nullptr;
-  if (epsg != 0) {
-    w.srs.importFromEPSG(epsg);
-    w.srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    srs = &w.srs;
-  }
+  internal::SpatialReferenceOf(system, w.srs);
+  OGRSpatialReference* srs = &w.srs;
   CPLStringList layerOptions;
   if (w.driverName == "ESRI Shapefile") {
     layerOptions.SetNameValue("SPATIAL_INDEX", "YES");

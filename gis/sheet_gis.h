@@ -131,6 +131,9 @@ struct Family {
   std::optional<Sheet> parent;
   std::vector<Sheet> children;    // every division of the sheet, row by row from the north-west
   std::vector<Sheet> neighbours;  // N, NE, E, SE, S, SW, W, NW; those outside the grid left out
+  // Where each neighbour lies ("N", "NE", ... "NW"), by the step that reached
+  // it (so a neighbour across 180 degrees keeps its side).
+  std::vector<std::string> directions;
 };
 Family FamilyOf(const Sheet& sheet);
 
@@ -191,6 +194,10 @@ std::vector<OverlapItem> Overlap(const Sheet& source, const IndexRequest& reques
 // The GDAL driver for a file name's extension (.gpkg, .shp, .geojson, .json,
 // .fgb, .kml, .dxf, .csv), empty when none.
 std::string DriverForPath(const std::string& path);
+// Raises gis::Error unless GDAL's driver of that name writes a file that holds
+// polygon layers (tried on a small layer in memory): "Memory" writes no file,
+// GPX holds no polygons.
+void CheckPolygonFileFormat(const std::string& driver);
 // KML carries WGS84 only; every other format the system asked for.
 CoordRef LayerSystemFor(const std::string& driver, const CoordRef& wanted);
 

@@ -9,6 +9,7 @@
 // GEOS predicate on a prepared geometry of the area.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 
 #include <ogr_api.h>
 
+#include "geodesy/domain.h"
 #include "geodesy/zazozo.h"
 #include "gis/gis_internal.h"
 #include "gis/scheme_grid.h"
@@ -31,6 +33,9 @@ namespace {
 constexpr double kStripHalfWidth = 1.5;
 constexpr double kStripMargin = 0.05;
 constexpr std::int32_t kFirstZone2000 = 5, kLastZone2000 = 8;
+// How far the shares of a full cover may miss 1 (the outlines are carried
+// within a tolerance of millimetres, the shares written with six decimals).
+constexpr double kShareSumTolerance = 1e-4;
 
 struct PreparedDeleter {
   void operator()(OGRPreparedGeometryH h) const { OGRDestroyPreparedGeometry(h); }
@@ -136,6 +141,84 @@ Point CentreOf(const OGRGeometry& geometry) {
   return {(envelope.MinY + envelope.MaxY) / 2, (envelope.MinX + envelope.MaxX) / 2};
 }
 
+// The coverage of the 2000 scheme in WGS84 degrees: zones 5 to 8 and the
+// latitudes of its grid (from northing 4 920 000 m, some 44.4 degrees, to
+// 9 920 000 m, some 89.3 degrees), with a margin.
+constexpr double kCoverage2000South = 44, kCoverage2000North = 89.5;
+
+// Metres by which the coverage of a 1965 zone keeps inside the area where its
+// refinement holds, so that every vertex of the coverage converts.
+constexpr double kCoverageInset = 2;
+// Vertices of the polygon that stands for the disc of zone 1's refinement.
+constexpr int kDiscVertices = 90;
+
+// Where a 1965 zone's sheets can be listed, in the zone's plane: its sheet
+// grid, and with the refinement only where the refinement holds.
+Area Coverage1965(std::int32_t zone, bool refine) {
+  const grid::TopGrid top = grid::TopGridOf(Scheme::k1965, zone);
+  const double south = top.south, west = top.west;
+  const double north = south + top.rows * top.dX, east = west + top.columns * top.dY;
+  Area coverage;
+  coverage.system = CoordRef{zazozo::cs1965, zone};
+  auto gridBox = internal::RectanglePolygon(south, west, north, east);
+  if (refine && zone == 1) {
+    namespace d = zazozo::domain;
+    const double radius = d::kZone1Radius - kCoverageInset;
+    std::vector<Point> ring;
+    for (int i = 0; i <= kDiscVertices; ++i) {
+      const double angle = 2 * M_PI * (i % kDiscVertices) / kDiscVertices;
+      ring.push_back({d::kZone1OriginX + radius * std::cos(angle),
+                      d::kZone1OriginY + radius * std::sin(angle)});
+    }
+    coverage.geometry.reset(internal::RingPolygon(ring)->Intersection(gridBox.get()));
+  } else if (refine && zone == 5) {
+    namespace d = zazozo::domain;
+    const auto domain = internal::RectanglePolygon(
+        d::kZone5Lower[0] + kCoverageInset, d::kZone5Lower[1] + kCoverageInset,
+        d::kZone5Upper[0] - kCoverageInset, d::kZone5Upper[1] - kCoverageInset);
+    coverage.geometry.reset(domain->Intersection(gridBox.get()));
+  } else {
+    coverage.geometry = std::move(gridBox);
+  }
+  return coverage;
+}
+
+Area Coverage2000() {
+  return BoxArea(CoordRef{zazozo::csWgs84Geodetic}, kCoverage2000South,
+                 3.0 * kFirstZone2000 - kStripHalfWidth, kCoverage2000North,
+                 3.0 * kLastZone2000 + kStripHalfWidth);
+}
+
+// The part of an area within a scheme's coverage: the area itself where it
+// lies inside (not a vertex moved), otherwise their intersection, formed in
+// the coverage's system when the area is given in it, else in WGS84 degrees.
+// So an area far larger than the scheme is cut down before any edge of it is
+// densified into a zone's plane.
+Area ClipToCoverage(const Area& area, const Area& coverage, const TransformOptions& options) {
+  const bool sameSystem = area.system == coverage.system;
+  Area result;
+  result.system = sameSystem ? area.system : CoordRef{zazozo::csWgs84Geodetic};
+  const std::unique_ptr<OGRGeometry> cover =
+      sameSystem ? std::unique_ptr<OGRGeometry>(coverage.geometry->clone())
+                 : AreaIn(coverage, result.system, options);
+  const std::unique_ptr<OGRGeometry> geometry =
+      sameSystem ? std::unique_ptr<OGRGeometry>(area.geometry->clone())
+                 : AreaIn(area, result.system, options);
+  if (cover->Contains(geometry.get())) {
+    result.system = area.system;
+    result.geometry.reset(area.geometry->clone());
+    return result;
+  }
+  result.geometry.reset(geometry->Intersection(cover.get()));
+  if (!result.geometry) throw Error("obszaru nie można przyciąć do zasięgu układu arkuszy");
+  return result;
+}
+
+bool IsEmptyArea(const Area& area) {
+  return !area.geometry || area.geometry->IsEmpty() ||
+         OGR_G_Area(OGRGeometry::ToHandle(area.geometry.get())) <= 0;
+}
+
 void CheckRequest(const IndexRequest& request) {
   const auto scales = SchemeScales(request.scheme);
   if (std::find(scales.begin(), scales.end(), request.scale) == scales.end()) {
@@ -165,6 +248,11 @@ std::int32_t Zone1965Of(const CoordRef& system, Point point, const TransformOpti
   return 0;
 }
 
+namespace {
+void SheetIndex2000(const IndexRequest& request, const Area& area,
+                    const std::function<void(const Sheet&)>& sink);
+}  // namespace
+
 void SheetIndex(const IndexRequest& request, const Area& area,
                 const std::function<void(const Sheet&)>& sink) {
   CheckRequest(request);
@@ -172,7 +260,10 @@ void SheetIndex(const IndexRequest& request, const Area& area,
     std::int32_t zone = request.zone;
     if (zone == 0) zone = Zone1965Of(area.system, CentreOf(*area.geometry), request.options);
     if (zone == 0) throw Error("obszar nie leży w żadnej strefie układu 1965; podaj strefę");
-    const auto inZone = AreaIn(area, CoordRef{zazozo::cs1965, zone}, request.options);
+    const Area clipped =
+        ClipToCoverage(area, Coverage1965(zone, request.options.refine1965), request.options);
+    if (IsEmptyArea(clipped)) return;
+    const auto inZone = AreaIn(clipped, CoordRef{zazozo::cs1965, zone}, request.options);
     Walker(*inZone, request.scheme, zone, request.scale, sink).Run();
     return;
   }
@@ -183,7 +274,18 @@ void SheetIndex(const IndexRequest& request, const Area& area,
     return;
   }
   // The 2000 scheme: each zone over the part of the area in its strip.
-  const OGREnvelope envelope = GeodeticEnvelope(area, request.options);
+  const Area clipped = ClipToCoverage(area, Coverage2000(), request.options);
+  if (IsEmptyArea(clipped)) return;
+  SheetIndex2000(request, clipped, sink);
+}
+
+namespace {
+void SheetIndex2000(const IndexRequest& request, const Area& area,
+                    const std::function<void(const Sheet&)>& sink) {
+  const CoordRef wgs84{zazozo::csWgs84Geodetic};
+  const auto geodetic = AreaIn(area, wgs84, request.options);
+  OGREnvelope envelope;
+  geodetic->getEnvelope(&envelope);
   for (std::int32_t zone = kFirstZone2000; zone <= kLastZone2000; ++zone) {
     const double meridian = 3.0 * zone;
     if (envelope.MaxX <= meridian - kStripHalfWidth ||
@@ -191,15 +293,29 @@ void SheetIndex(const IndexRequest& request, const Area& area,
       continue;
     }
     const CoordRef plane = Zone2000(zone);
-    const auto inZone = AreaIn(area, plane, request.options);
     const auto stripArea = Strip2000(zone, envelope);
     if (!stripArea) continue;
-    const auto strip = AreaIn(*stripArea, plane, request.options);
-    const auto part = ClipToStrip(*inZone, *strip);
+    std::unique_ptr<OGRGeometry> part;
+    if (area.system == plane) {
+      // An area in the zone's own plane keeps its edges as they are.
+      const auto inZone = AreaIn(area, plane, request.options);
+      const auto strip = AreaIn(*stripArea, plane, request.options);
+      part = ClipToStrip(*inZone, *strip);
+    } else {
+      // Otherwise cut to the strip in degrees first: the zone's plane holds
+      // only what lies near its meridian.
+      Area inStrip;
+      inStrip.system = wgs84;
+      inStrip.geometry = ClipToStrip(*geodetic, *stripArea->geometry);
+      if (!inStrip.geometry || inStrip.geometry->IsEmpty()) continue;
+      part = AreaIn(inStrip, plane, request.options);
+    }
     if (!part || part->IsEmpty()) continue;
     Walker(*part, request.scheme, zone, request.scale, sink).Run();
   }
 }
+
+}  // namespace
 
 std::vector<Sheet> SheetIndex(const IndexRequest& request, const Area& area) {
   std::vector<Sheet> sheets;
@@ -246,8 +362,22 @@ std::vector<OverlapItem> Overlap(const Sheet& source, const IndexRequest& reques
       if (!piece || piece->IsEmpty()) return;
     }
     const double share = OGR_G_Area(OGRGeometry::ToHandle(piece.get())) / sourceArea2;
-    if (share > 0 && share >= minShare) items.push_back({target, share});
+    if (share > 0) items.push_back({target, share});
   });
+  // The shares of a full cover add up to 1. More means the outlines were not
+  // carried faithfully; less, that part of the sheet has no target sheet or
+  // could not be carried: either way no share can be trusted.
+  double total = 0;
+  for (const OverlapItem& item : items) total += item.share;
+  if (!(std::fabs(total - 1) <= kShareSumTolerance)) {
+    char sum[32];
+    std::snprintf(sum, sizeof sum, "%.6f", total);
+    throw Error("udziały arkuszy układu " + SchemeName(request.scheme) + " w arkuszu " +
+                source.designation + " sumują się do " + sum +
+                ", nie do 1: część arkusza leży poza arkuszami tego układu albo nie daje się "
+                "wiernie przeliczyć");
+  }
+  std::erase_if(items, [&](const OverlapItem& item) { return item.share < minShare; });
   std::stable_sort(items.begin(), items.end(),
                    [](const OverlapItem& x, const OverlapItem& y) { return x.share > y.share; });
   return items;

@@ -158,14 +158,22 @@ std::vector<Point> Outline(const Sheet& sheet, const CoordRef& to,
   return ring;
 }
 
+namespace {
+// The eight directions of neighbours, in the order of uklad65::Direction1992.
+constexpr const char* kDirections[] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
+}  // namespace
+
 Family FamilyOf(const Sheet& sheet) {
   Family family;
   if (sheet.scheme == Scheme::k1992) {
     const uklad65::Sheet1992 own = grid::To1992(sheet);
     if (const auto parent = uklad65::Parent1992(own)) family.parent = grid::From1992(*parent);
     for (const auto& s : uklad65::Children1992(own)) family.children.push_back(grid::From1992(s));
-    for (const auto& s : uklad65::Neighbours1992(own)) {
-      family.neighbours.push_back(grid::From1992(s));
+    for (int d = 0; d < static_cast<int>(std::size(kDirections)); ++d) {
+      if (const auto s = uklad65::Neighbour1992(own, static_cast<uklad65::Direction1992>(d))) {
+        family.neighbours.push_back(grid::From1992(*s));
+        family.directions.emplace_back(kDirections[d]);
+      }
     }
     return family;
   }
@@ -174,19 +182,23 @@ Family FamilyOf(const Sheet& sheet) {
                                   (sheet.xmin + sheet.xmax) / 2, (sheet.ymin + sheet.ymax) / 2);
   }
   for (const std::int32_t childScale : grid::ChildScales(sheet.scheme, sheet.scale)) {
-    grid::ForEachChild(sheet, childScale,
-                       [&](const Sheet& child) { family.children.push_back(child); });
+    // A child that no designation names (beyond what the scheme's text can
+    // write) is no sheet of the family.
+    grid::ForEachChild(sheet, childScale, [&](const Sheet& child) {
+      if (!child.designation.empty()) family.children.push_back(child);
+    });
   }
   const double dX = sheet.xmax - sheet.xmin;
   const double dY = sheet.ymax - sheet.ymin;
   // N, NE, E, SE, S, SW, W, NW as steps of whole sheets from the centre.
   static constexpr int kSteps[8][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
                                        {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
-  for (const auto& step : kSteps) {
-    const double X = (sheet.xmin + sheet.xmax) / 2 + step[0] * dX;
-    const double Y = (sheet.ymin + sheet.ymax) / 2 + step[1] * dY;
+  for (std::size_t d = 0; d < std::size(kSteps); ++d) {
+    const double X = (sheet.xmin + sheet.xmax) / 2 + kSteps[d][0] * dX;
+    const double Y = (sheet.ymin + sheet.ymax) / 2 + kSteps[d][1] * dY;
     if (auto neighbour = grid::SheetAt(sheet.scheme, sheet.zone, sheet.scale, X, Y)) {
       family.neighbours.push_back(*neighbour);
+      family.directions.emplace_back(kDirections[d]);
     }
   }
   return family;

@@ -8,13 +8,21 @@
 #include <string_view>
 #include <vector>
 
+#include "geodesy/domain.h"
 #include "geodesy/zazozo.h"
+#include "geodesy/zazozo_batch.h"
 #include "gis/sheet_gis.h"
 
 namespace gis {
 namespace {
 
 using namespace zazozo;
+
+// A longitude (radians) in (-pi, pi]: the geocentric conversion gives west
+// longitudes near 2 pi.
+double NormalisedLongitude(double L) {
+  return domain::NormalisedLongitude(L);
+}
 
 // Degrees per radian of the router's interface: its decimal-degree input is
 // divided by this short value, so our radians go in multiplied by it.
@@ -38,16 +46,36 @@ int ParseInt(std::string_view text) {
   return value;
 }
 
-// Longitude (radians) of WGS84 geodetic coordinates reached from a plane or
-// geodetic point of any system through the 2000 plane: the router's own chain
-// into the 2000 system, then the exact inverse of that projection.
+// The router on one point into a system; false when a step failed (its
+// message shown) or the result is not finite.
+bool Route(const CoordRef& from, std::int32_t target, Point in, double meridian1942, double& o1,
+           double& o2, double& o3) {
+  const double height = 0;
+  std::int32_t messages = 0;
+  TransformCoordinatesBatch(from.system, target, from.zone, 1, &in.a, &in.b, &height, meridian1942,
+                            0, 0, true, &o1, &o2, &o3, &messages);
+  return messages == 0 && std::isfinite(o1) && std::isfinite(o2) && std::isfinite(o3);
+}
+
+// WGS84 geodetic coordinates (radians) of a point of any system: the 1992 and
+// 2000 planes by their exact inverses, the others by the router's chain into
+// WGS84 geocentric coordinates and their exact conversion (the router's
+// geodetic output carries whole milliseconds of arc only).
 bool ToWgs84Radians(const CoordRef& from, Point in, double& B, double& L) {
-  double x = 0, y = 0, h = 0;
-  TransformCoordinates(from.system, cs2000, from.zone, in.a, in.b, 0, from.meridian, 0, 0, true, x,
-                       y, h);
-  if (!std::isfinite(x) || !std::isfinite(y)) return false;
-  System2000ToWgs84(x, y, B, L);
-  return std::isfinite(B) && std::isfinite(L);
+  double b = std::nan(""), l = std::nan("");
+  if (from.system == cs1992) {
+    System1992ToWgs84(in.a, in.b, b, l);
+  } else if (from.system == cs2000) {
+    System2000ToWgs84(in.a, in.b, b, l);
+  } else {
+    double X = 0, Y = 0, Z = 0, h = 0;
+    if (!Route(from, csWgs84Geocentric, in, from.meridian, X, Y, Z)) return false;
+    GeocentricToWgs84Geodetic(X, Y, Z, b, l, h);
+  }
+  if (!std::isfinite(b) || !std::isfinite(l)) return false;
+  B = b;
+  L = NormalisedLongitude(l);
+  return true;
 }
 
 // Krasovsky geodetic coordinates (radians) of a point of any system: through
@@ -66,9 +94,8 @@ bool ToKrasovskyRadians(const CoordRef& from, Point in, const TransformOptions& 
   }
   const double meridian = kStripWidth * std::round(wgsL * kDegreesPerRadian / kStripWidth);
   double x = 0, y = 0, h = 0;
-  TransformCoordinates(from.system, cs1942, from.zone, in.a, in.b, 0, meridian, 0, 0, true, x, y,
-                       h);
-  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  if (!Route(from, cs1942, in, meridian, x, y, h)) return false;
+  B = L = std::nan("");
   GaussKrugerToKrasovsky(meridian, x, y, B, L);
   return std::isfinite(B) && std::isfinite(L);
 }
@@ -237,6 +264,13 @@ double Distance(const Metric& m, Point p, Point q) {
 constexpr double kFirstSampleStep = 1000;
 constexpr int kMostSegments = 1 << 16;
 
+// A number of segments from a finite, non-negative estimate: rounded up and
+// held within [fewest, kMostSegments] before it becomes an integer.
+int SegmentCount(double estimate, int fewest = 2) {
+  return static_cast<int>(std::clamp(std::ceil(estimate), static_cast<double>(fewest),
+                                     static_cast<double>(kMostSegments)));
+}
+
 }  // namespace
 
 std::vector<Point> DensifyEdge(const CoordRef& from, const CoordRef& to, Point p0, Point p1,
@@ -267,7 +301,9 @@ std::vector<Point> DensifyEdge(const CoordRef& from, const CoordRef& to, Point p
   // step itself where that is finer); the edge is then cut into the fewest
   // equal segments that the bound allows.
   const double sourceLength = Distance(MetricAt(from, s), s, e);
-  int n = std::max(2, static_cast<int>(std::ceil(sourceLength / kFirstSampleStep)));
+  if (!std::isfinite(sourceLength))
+    throw Error("nie można przeliczyć krawędzi do układu " + CoordRefName(to));
+  int n = SegmentCount(sourceLength / kFirstSampleStep);
   std::vector<Point> samples;
   for (;;) {
     samples.resize(n + 1);
@@ -283,11 +319,14 @@ std::vector<Point> DensifyEdge(const CoordRef& from, const CoordRef& to, Point p
       largest = std::max(largest, std::hypot(second.a * metric.a, second.b * metric.b));
     }
     const double deviation = 2 * largest / 8;
+    // A bending that is no number: the edge has no image in the target.
+    if (!std::isfinite(deviation)) {
+      throw Error("nie można przeliczyć krawędzi do układu " + CoordRefName(to));
+    }
     if (deviation <= kOutlineTolerance || n >= kMostSegments) {
       // The bending is known now; the deviation grows with the square of the
       // step, so the fewest segments that keep within the tolerance are these.
-      const int fewest =
-          std::max(1, static_cast<int>(std::ceil(n * std::sqrt(deviation / kOutlineTolerance))));
+      const int fewest = SegmentCount(n * std::sqrt(deviation / kOutlineTolerance), 1);
       if (fewest < n) {
         n = fewest;
         samples.resize(n + 1);
@@ -298,8 +337,7 @@ std::vector<Point> DensifyEdge(const CoordRef& from, const CoordRef& to, Point p
       }
       break;
     }
-    n = std::min(kMostSegments,
-                 static_cast<int>(std::ceil(n * std::sqrt(deviation / kOutlineTolerance) * 1.1)));
+    n = SegmentCount(n * std::sqrt(deviation / kOutlineTolerance) * 1.1);
   }
   if (reversed) std::reverse(samples.begin(), samples.end());
   samples.pop_back();

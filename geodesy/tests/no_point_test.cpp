@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "geodesy/messages.h"
 #include "geodesy/tests/recorded_messages.h"
 #include "geodesy/zazozo.h"
 #include "geodesy/zazozo_batch.h"
@@ -88,21 +89,26 @@ TEST(NoPoint, Zone1965InverseRefusesWhatIsNoLatitude) {
   const Zone1965InverseCase refused[] = {
       {1, 5645350, 5067575, true}, {1, 6467000, 4637000, true}, {1, 10067000, 4637000, false},
       {5, 870000, 987000, true},   {2, 1e20, 4603000, true},    {3, kNaN, 3501000, false},
-      {4, 5627000, kInf, true},
+      {4, 5627000, kInf, true},    {1, 5737000, 4997000, true}, {5, 870000, 957000, true},
   };
   for (const Zone1965InverseCase& c : refused) {
     SCOPED_TRACE(::testing::Message() << c.zone << " " << c.X << " " << c.Y << " " << c.refine);
     RecordedMessages messages;
     double B = kUnwritten, L = kUnwritten;
     KrasovskyFromZone1965(c.zone, B, L, c.X, c.Y, c.refine);
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{kConversionMessage});
+    // With the refinement, zones 1 and 5 refuse such points sooner, where
+    // their tables end.
+    const bool areaLimit = c.refine && (c.zone == 1 || c.zone == 5);
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{areaLimit ? kRefinementAreaMessages[c.zone - 1]
+                                                 : kConversionMessage});
     EXPECT_EQ(B, kUnwritten);
     EXPECT_EQ(L, kUnwritten);
   }
   const Zone1965InverseCase kept[] = {
-      {1, 5737000, 4997000, true},
+      {1, 5737000, 4997000, false},
       {1, 9767000, 4637000, false},
-      {5, 870000, 957000, true},
+      {5, 870000, 957000, false},
       {4, 6467000, 4637000, true},
   };
   for (const Zone1965InverseCase& c : kept) {
@@ -143,7 +149,11 @@ TEST(NoPoint, Zone1965ForwardRefusesWhatHasNoFiniteResult) {
     RecordedMessages messages;
     double X = kUnwritten, Y = kUnwritten;
     Zone1965FromKrasovsky(c.zone, X, Y, c.B, c.L, c.refine);
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{kConversionMessage});
+    // A latitude of -1e8 degrees gives finite zone coordinates far outside
+    // zone 1, where its refinement tables end.
+    const bool areaLimit = c.zone == 1 && c.refine;
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{areaLimit ? kRefinementAreaMessages[0]
+                                                                   : kConversionMessage});
     EXPECT_EQ(X, kUnwritten);
     EXPECT_EQ(Y, kUnwritten);
   }
@@ -156,15 +166,22 @@ TEST(NoPoint, RouterShowsTheMessageAndTheBatchAgrees) {
     const char* name;
     std::int32_t source, target, zone;
     double in1, in2;
+    const char* message;
   };
+  // Zone 1's refinement refuses far points where its tables end, and the
+  // router refuses a latitude beyond 90 degrees before any step.
   const Case cases[] = {
-      {"1942 past the pole to Krasovsky", cs1942, csKrasovskyGeodetic, 1, 1e8, 4500000},
-      {"local 5.49e303 to geocentric", csLocal, csWgs84Geocentric, 1, 5.49e303, 0},
+      {"1942 past the pole to Krasovsky", cs1942, csKrasovskyGeodetic, 1, 1e8, 4500000,
+       kConversionMessage},
+      {"local 5.49e303 to geocentric", csLocal, csWgs84Geocentric, 1, 5.49e303, 0,
+       kConversionMessage},
       {"1965 zone 1 refined 466 km out to Krasovsky", cs1965, csKrasovskyGeodetic, 1, 5645350,
-       5067575},
-      {"1965 northing 1e20 to geocentric", cs1965, csWgs84Geocentric, 1, 1e20, 4637000},
-      {"1965 zone to zone 4600 km out", cs1965, cs1965, 1, 10067000, 4637000},
-      {"Krasovsky latitude -1e8 degrees to 1965", csKrasovskyGeodetic, cs1965, 1, -1e8, 21},
+       5067575, kRefinementAreaMessages[0]},
+      {"1965 northing 1e20 to geocentric", cs1965, csWgs84Geocentric, 1, 1e20, 4637000,
+       kRefinementAreaMessages[0]},
+      {"1965 zone to zone 4600 km out", cs1965, cs1965, 1, 10067000, 4637000, kConversionMessage},
+      {"Krasovsky latitude -1e8 degrees to 1965", csKrasovskyGeodetic, cs1965, 1, -1e8, 21,
+       kGeodeticRangeMessage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,7 +194,7 @@ TEST(NoPoint, RouterShowsTheMessageAndTheBatchAgrees) {
       single = messages.texts();
     }
     ASSERT_FALSE(single.empty());
-    EXPECT_EQ(single.front(), kConversionMessage);
+    EXPECT_EQ(single.front(), c.message);
     EXPECT_TRUE(std::isfinite(out1) && std::isfinite(out2) && std::isfinite(out3));
 
     double b1 = kUnwritten, b2 = kUnwritten, b3 = kUnwritten;

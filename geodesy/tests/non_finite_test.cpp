@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "geodesy/messages.h"
 #include "geodesy/tests/recorded_messages.h"
 #include "geodesy/zazozo.h"
 
@@ -93,13 +94,14 @@ TEST(NonFinite, GaussKrugerForwardRefusesWhatHasNoFiniteResult) {
     EXPECT_EQ(x, kUnwritten);
     EXPECT_EQ(y, kUnwritten);
   }
-  // Through the router: a 1965 point 10^7 m out, to the 1942 system and to the
+  // Through the router: a 1965 point 10^7 m out (zone 2, whose refinement is a
+  // shift everywhere; zones 1 and 5 refuse it sooner), to the 1942 system and to the
   // local one (whose plane step then works on zeros).
   for (const std::int32_t target : {cs1942, csLocal}) {
     SCOPED_TRACE(target);
     RecordedMessages messages;
     double out1 = kUnwritten, out2 = kUnwritten, out3 = kUnwritten;
-    TransformCoordinates(cs1965, target, 1, 1e7, -1e7, 0, 21, 0, 1, true, out1, out2, out3);
+    TransformCoordinates(cs1965, target, 2, 1e7, -1e7, 0, 21, 0, 1, true, out1, out2, out3);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{kConversionMessage});
     EXPECT_TRUE(std::isfinite(out1) && std::isfinite(out2) && std::isfinite(out3));
   }
@@ -115,7 +117,7 @@ TEST(NonFinite, RouterChainsEndWithTheFailureMessage) {
     double in1, in2, in3, meridian1942;
   };
   const Case cases[] = {
-      {"1965 zone 1 with a northing of 1e15 to 1992", cs1965, cs1992, 1e15, 4637000, 0, 21},
+      {"1965 zone 2 with a northing of 1e15 to 1992", cs1965, cs1992, 1e15, 4603000, 0, 21},
       {"1942 with a NaN meridian to WGS84 geodetic", cs1942, csWgs84Geodetic, 5.8e6, 4.5e6, 0,
        kNaN},
       {"WGS84 geocentric NaN to Krasovsky geodetic", csWgs84Geocentric, csKrasovskyGeodetic, kNaN,
@@ -125,7 +127,7 @@ TEST(NonFinite, RouterChainsEndWithTheFailureMessage) {
     SCOPED_TRACE(c.name);
     RecordedMessages messages;
     double out1 = kUnwritten, out2 = kUnwritten, out3 = kUnwritten;
-    TransformCoordinates(c.source, c.target, 1, c.in1, c.in2, c.in3, c.meridian1942, 0, 1, true,
+    TransformCoordinates(c.source, c.target, 2, c.in1, c.in2, c.in3, c.meridian1942, 0, 1, true,
                          out1, out2, out3);
     ASSERT_FALSE(messages.texts().empty());
     EXPECT_EQ(messages.texts().front(), kConversionMessage);
@@ -210,7 +212,13 @@ TEST(NonFinite, Forward2000GivesAFinitePointOrTheMessage) {
     if (messages.texts().empty()) {
       ASSERT_TRUE(std::isfinite(x) && std::isfinite(y)) << B << " " << L << " " << L0;
     } else {
-      ASSERT_EQ(messages.texts(), std::vector<std::string>{kAreaMessage});
+      // The singular point, or a zone other than 5 to 8, or an easting that
+      // leaves its zone's million.
+      ASSERT_EQ(messages.texts().size(), 1u);
+      const std::string& text = messages.texts()[0];
+      ASSERT_TRUE(text == kAreaMessage || text == kZone2000Message ||
+                  text == kZone2000EastingMessage)
+          << text;
       ASSERT_EQ(x, kUnwritten);
       ASSERT_EQ(y, kUnwritten);
     }

@@ -6,7 +6,10 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <string>
+#include <vector>
 
+#include "geodesy/messages.h"
 #include "geodesy/tests/recorded_messages.h"
 #include "geodesy/zazozo.h"
 
@@ -17,6 +20,9 @@ using testing::kMetreDigit;
 using testing::kMetresPerRadian;
 using testing::kRadiansPerDegree;
 using testing::RecordedMessages;
+
+// A value no conversion writes.
+constexpr double kUnwritten = -12345.678;
 
 // Published closure of forward then inverse in the area of the two systems.
 constexpr double kRoundTripTolerance = 0.002e-3;
@@ -70,9 +76,15 @@ TEST(System2000, InverseReadsTheZoneFromTheEasting) {
   System2000ToWgs84(5762899.7724, 7500000.0000, B, L);
   EXPECT_NEAR((B / kRadiansPerDegree - 52) * kRadiansPerDegree * kMetresPerRadian, 0, 0.1e-3);
   EXPECT_NEAR((L / kRadiansPerDegree - 21) * kRadiansPerDegree * kMetresPerRadian, 0, 0.1e-3);
-  // Worked: an easting below 1 000 000 is zone 0 with central meridian 0.
-  System2000ToWgs84(5762899.7724, 500000, B, L);
-  EXPECT_NEAR(L, 0, 1e-15);
+  // An easting below 5 000 000 or from 9 000 000 names no zone of the system
+  // (5 to 8): refused, nothing written.
+  for (const double easting : {500000.0, 4500000.0, 9500000.0, -500000.0}) {
+    RecordedMessages messages;
+    B = L = -7;
+    System2000ToWgs84(5762899.7724, easting, B, L);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{kZone2000Message}) << easting;
+    EXPECT_EQ(L, -7);
+  }
 }
 
 TEST(System1992, PublishedForwardValues) {
@@ -258,9 +270,20 @@ TEST(Projections, AgreeWithTheStepByStepAlgorithmOffTheUsualArea) {
     const double B0 = latitude(generator) * kRadiansPerDegree;
     const double L0 = longitude(generator) * kRadiansPerDegree;
     const double l = static_cast<double>((static_cast<double>(L0 * kRho) - kL0) / kRho);
-    double x, y, xTM, yTM;
-    Wgs84To2000(B0, L0, kL0, x, y);
+    double x = kUnwritten, y = kUnwritten, xTM, yTM;
+    std::vector<std::string> texts;
+    {
+      RecordedMessages messages;
+      Wgs84To2000(B0, L0, kL0, x, y);
+      texts = messages.texts();
+    }
     steps.Forward(B0, l, xTM, yTM);
+    // An easting that leaves zone 7's million is refused and nothing written.
+    if (std::floor(static_cast<double>(0.999923L * yTM + 7500000) / 1e6) != 7) {
+      EXPECT_EQ(texts, std::vector<std::string>{kZone2000EastingMessage}) << B0 << " " << L0;
+      EXPECT_EQ(x, kUnwritten);
+      continue;
+    }
     // Two units in the last place of the larger of x_TM and y_TM (up to 2e7 m
     // here), carried through the scale.
     const double tolerance = 4 * Ulp(std::max(std::fabs(xTM), std::fabs(yTM)) + 7500000.0);
