@@ -72,6 +72,12 @@ TEST(FarPointsCli, TransformRefusesWhatNoSystemHolds) {
       {{"transform", "--from", "wgs84", "--to", "1992", "91 21"}, "", 1, "", kRange},
       {{"transform", "--from", "wgs84", "--to", "1992", "-1e308 19"}, "", 1, "", kRange},
       {{"transform", "--from", "wgs84", "--to", "2000", "52 -181"}, "", 1, "", kRange},
+      // The program's own chain (the 1965 steps without the refinement) refuses alike.
+      {{"transform", "--from", "wgs84", "--to", "1965:1", "--no-refine", "91 21"},
+       "",
+       1,
+       "",
+       kRange},
       {{"transform", "--from", "wgs84", "--to", "1992", "52 19"},
        "",
        0,
