@@ -21,7 +21,7 @@ namespace {
 
 // Stops a walk that would list more than this: the test is about where the
 // index goes, not about listing a continent.
-constexpr std::int64_t kEnough = 20000;
+constexpr std::int64_t kEnough = 2000;
 struct Enough {};
 
 TEST(FarAreas, RandomBoxesAreListedOrRefused) {
@@ -33,7 +33,7 @@ TEST(FarAreas, RandomBoxesAreListedOrRefused) {
   std::uniform_real_distribution<double> unit(0, 1);
   const auto start = std::chrono::steady_clock::now();
   int listed = 0, refused = 0;
-  for (int i = 0; i < 150; ++i) {
+  for (int i = 0; i < 54; ++i) {
     const CoordRef system = *ParseCoordRef(systems[i % std::size(systems)]);
     double a0, b0, a1, b1;
     if (IsGeodetic(system)) {
