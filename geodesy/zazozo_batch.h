@@ -6,11 +6,11 @@
 // extended-precision operations; it is the form to call for files and arrays
 // of points.
 //
-// Every batch gives, for each point, bit for bit the result of the single call
-// of zazozo.h on that point, including its failures: the same messages, shown
-// through platform::ShowMessage in point order from the calling thread, and the
-// same outputs left unwritten (an unwritten output keeps what the caller's
-// array held there). Units, domains and accuracy are those of the single calls.
+// In the reference engine every batch gives, for each point, bit for bit the
+// result of the single call of zazozo.h on that point, including its failures: the same messages,
+// shown through platform::ShowMessage in point order from the calling thread, and the same outputs
+// left unwritten (an unwritten output keeps what the caller's array held there). Units, domains and
+// accuracy are those of the single calls.
 //
 // Two engines compute the batches, chosen by the trailing Engine parameter:
 // - Engine::Extended (the default): the reference, in extended precision
@@ -20,9 +20,14 @@
 //   plain double where long double is wider only in software). It fails where
 //   the reference fails, with the same messages, and agrees with it within
 //   1 micrometre on the plane and 1e-11 degree in latitude and longitude over
-//   the working area of every operation and every pair of systems (largest
-//   differences measured over random points: 2 nm on the plane, 4e-14 degree
-//   in angles). Packed D.MMSS output is formed as the reference forms it.
+//   the working area of every operation and every pair of systems: the
+//   largest differences measured (geodesy/tests/engine_test.cpp, 20 000
+//   random points a step and 5 000 a pair of systems) are 7.5 nm on the plane
+//   and in space and 3.2e-14 degree in latitude and longitude. Packed D.MMSS
+//   output is formed as the reference forms it (in extended precision), so
+//   it differs only where an angle lies within that distance of a whole
+//   millisecond of arc. Geocentric coordinates beyond 1e100 m, whose squares
+//   leave the range of double, go to the reference.
 //
 // Arrays: Count elements each. An output array may be the very same array as an
 // input array (conversion in place); arrays that overlap otherwise are not
@@ -38,10 +43,11 @@ namespace zazozo {
 enum class Engine : std::uint8_t { Extended, Double };
 
 // Transforms Count points with the same systems, zones and flags. Out arrays may alias the In
-// arrays (in place). For each point the result is bit for bit the single TransformCoordinates
-// call's, including failures: the same messages, shown through the message sink in point order from
-// the calling thread, and the same outputs left unwritten. MessageCounts (may be null) receives for
-// each point the number of messages its call showed (0 = success).
+// arrays (in place). For each point the result is, in Engine::Extended, bit for bit the single
+// TransformCoordinates call's (in Engine::Double within the bounds above), including failures: the
+// same messages, shown through the message sink in point order from the calling thread, and the
+// same outputs left unwritten. MessageCounts (may be null) receives for each point the number of
+// messages its call showed (0 = success).
 void TransformCoordinatesBatch(std::int32_t Source, std::int32_t Target, std::int32_t SourceZone,
                                std::size_t Count, const double* In1, const double* In2,
                                const double* In3, double CentralMeridian1942,
