@@ -163,7 +163,10 @@ void LatitudeLongitudeOf(const VectorOf<Real>& C, double e2, double& B, double& 
     longitude = L0 + 4 * T;
   }
   L = static_cast<double>(longitude);
-  B = static_cast<double>(std::atan(std::cos(L0) * C.z / (oneMinusE2 * std::fabs(C.x))));
+  // cos(arctan r) = 1/sqrt(1 + r^2) in the double engine, which saves a cosine.
+  const Real ratio = C.y / C.x;
+  const Real cosL0 = kIsReference<Real> ? std::cos(L0) : 1 / std::sqrt(1 + ratio * ratio);
+  B = static_cast<double>(std::atan(cosL0 * C.z / (oneMinusE2 * std::fabs(C.x))));
 }
 
 // Points that the foot-point iteration carries through its passes together:

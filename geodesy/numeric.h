@@ -216,7 +216,7 @@ void SinCos(T x, T& sine, T& cosine) {
 // arctan(y / x) for x > 0.
 template <class T>
 requires std::is_same_v<T, double> T ArcTanOfRatio(T y, T x) {
-  return std::atan2(y, x);
+  return std::atan(y / x);  // the quotient's rounding is below an ulp of the angle
 }
 template <class T>
 requires std::is_same_v<T, double> T ArcTanh(T x) {

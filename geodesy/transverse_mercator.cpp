@@ -317,8 +317,12 @@ void KrugerForward(std::size_t n, const double* B, const double* l, double* xTM,
   // xi = QuadrantArcTan(Tangent(chi), cos l).
   for (std::size_t k = 0; k < n; ++k) xiAngle[k] = BeginAngleOfRounded(tanChiExact[k], cosl[k]);
   for (std::size_t k = 0; k < n; ++k) {
-    const Real chi = 2 * ArcTanOfRatio(w[k], Real(1)) - static_cast<Real>(kHalfPi);
-    tanChi[k] = TangentOfRounded(chi, tanChiExact[k]);
+    if constexpr (kIsReference<Real>) {
+      const Real chi = 2 * ArcTanOfRatio(w[k], Real(1)) - static_cast<Real>(kHalfPi);
+      tanChi[k] = TangentOfRounded(chi, tanChiExact[k]);
+    } else {
+      tanChi[k] = tanChiExact[k];  // the angle is not rounded to another type
+    }
   }
   for (std::size_t k = 0; k < n; ++k) {
     xi[k] = FinishAngleOfRounded(xiAngle[k], tanChiExact[k], tanChi[k], cosl[k]);
@@ -431,8 +435,10 @@ void KrugerInverse(std::size_t n, const double* xi0, const double* eta0, double*
     cosChi[k] = std::sqrt(1 - sinChi[k] * sinChi[k]);
   }
   for (std::size_t k = 0; k < n; ++k) chi[k] = AngleOf(sinChi[k], cosChi[k]);
-  for (std::size_t k = 0; k < n; ++k) {
-    g[k] = 2 * ArcTanOfRatio(E[k], Real(1)) - static_cast<Real>(kHalfPi);
+  if constexpr (kIsReference<Real>) {
+    for (std::size_t k = 0; k < n; ++k) {
+      g[k] = 2 * ArcTanOfRatio(E[k], Real(1)) - static_cast<Real>(kHalfPi);
+    }
   }
   for (std::size_t k = 0; k < n; ++k) {
     const double sc = static_cast<double>(sinChi[k]), cc = static_cast<double>(cosChi[k]);
@@ -441,8 +447,9 @@ void KrugerInverse(std::size_t n, const double* xi0, const double* eta0, double*
     for (int i = 0; i < kSeriesTerms; ++i) {
       sumChi = sumChi + s.deltaDouble[i] * chiAngles.sin[i];
     }
-    l[k] = static_cast<double>(FinishAngleOfRounded(
-        lAngle[k], tanGExact[k], TangentOfRounded(g[k], tanGExact[k]), cosXi[k]));
+    const double tanG = kIsReference<Real> ? TangentOfRounded(g[k], tanGExact[k])
+                                           : static_cast<double>(tanGExact[k]);
+    l[k] = static_cast<double>(FinishAngleOfRounded(lAngle[k], tanGExact[k], tanG, cosXi[k]));
     B[k] = static_cast<double>(chi[k] + sumChi);
   }
 }
