@@ -24,6 +24,7 @@ struct TransformOptions {
   std::string to;
   std::string angles = "deg";
   std::optional<bool> refine;
+  std::string engine = "extended";
 };
 
 // Decimal degrees from a packed D.MMSS value that carries whole milliseconds
@@ -147,10 +148,11 @@ class Transform : public Command {
                             in3.data(), source_.meridian, target_.meridian, target_.zone, !packed_,
                             *options_.refine, out1.data(), out2.data(), out3.data(), counts.data());
     } else {
-      zazozo::TransformCoordinatesBatch(source_.code, target_.code, source_.zone, count, in1.data(),
-                                        in2.data(), in3.data(), Meridian1942(), target_.meridian,
-                                        target_.zone, !packed_, out1.data(), out2.data(),
-                                        out3.data(), counts.data());
+      zazozo::TransformCoordinatesBatch(
+          source_.code, target_.code, source_.zone, count, in1.data(), in2.data(), in3.data(),
+          Meridian1942(), target_.meridian, target_.zone, !packed_, out1.data(), out2.data(),
+          out3.data(), counts.data(),
+          options_.engine == "double" ? zazozo::Engine::Double : zazozo::Engine::Extended);
     }
     std::size_t message = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -260,6 +262,14 @@ void AddTransformCommand(CLI::App& app, const ExitStatusHandler& done) {
           "--no-refine", [options] { options->refine = false; },
           "Bez poprawki Refine w strefach 1965 (ścisłe odwzorowanie)")
       ->excludes(refine)
+      ->group("Przeliczenie");
+  command
+      ->add_option("--engine", options->engine,
+                   "Silnik obliczeń: extended (wzorcowy, rozszerzona precyzja, domyślnie) albo "
+                   "double (podwójna precyzja, szybszy; zgodny z wzorcowym do 1 µm i 1e-11°; "
+                   "przy --refine/--no-refine innym niż domyślne liczy wzorcowy)")
+      ->check(CLI::IsMember({"extended", "double"}))
+      ->option_text("extended|double")
       ->group("Przeliczenie");
   AddIoOptions(*command, *io, "Punkty, każdy jako jeden argument, np. \"500000 500000\"");
   command->footer(

@@ -64,97 +64,109 @@ constexpr HelmertParameters Helmert1942ToWgs84 = {33.4297,
 constexpr double kFootpointTolerance = 0.01;
 // Iteration limit of the foot-point iteration before it gives up.
 constexpr int kFootpointIterationLimit = 900000;
-// No finite distance reaches it: a distance not below it is an infinity or not
-// a number, which no further pass can mend.
-constexpr long double kUnbounded = std::numeric_limits<long double>::infinity();
 // Argument whose arctangent is the quarter turn T of the longitude quadrant rule.
 constexpr long double kQuarterTurnTangent = 37037037.0L;
 
 // A point or direction in geocentric space, metres. The foot-point iteration
-// carries its vectors in extended precision; the geocentric coordinates that
-// the conversions hand on are doubles.
-struct Vector {
-  long double x, y, z;
+// carries its vectors in the working type (extended precision in the
+// reference); the geocentric coordinates that the conversions hand on are
+// doubles.
+template <class Real>
+struct VectorOf {
+  Real x, y, z;
 };
+using Vector = VectorOf<long double>;
 
-Vector Subtract(const Vector& p, const Vector& q) {
+template <class Real>
+VectorOf<Real> Subtract(const VectorOf<Real>& p, const VectorOf<Real>& q) {
   return {p.x - q.x, p.y - q.y, p.z - q.z};
 }
 
-Vector Scale(const Vector& p, long double factor) {
+template <class Real>
+VectorOf<Real> Scale(const VectorOf<Real>& p, Real factor) {
   return {p.x * factor, p.y * factor, p.z * factor};
 }
 
-Vector Divide(const Vector& p, long double divisor) {
+template <class Real>
+VectorOf<Real> Divide(const VectorOf<Real>& p, Real divisor) {
   return {p.x / divisor, p.y / divisor, p.z / divisor};
 }
 
-Vector RoundedToDouble(const Vector& p) {
+template <class Real>
+VectorOf<Real> RoundedToDouble(const VectorOf<Real>& p) {
   return {static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z)};
 }
 
-long double Length(const Vector& p) {
+template <class Real>
+Real Length(const VectorOf<Real>& p) {
   return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
 }
 
 // (Vx/a)^2 + (Vy/a)^2 + (Vz/b)^2: 1 on the ellipsoid, below 1 inside it.
-long double EllipsoidMeasure(const Vector& v, double a, double b) {
-  const long double x = v.x / a;
-  const long double y = v.y / a;
-  const long double z = v.z / b;
+template <class Real>
+Real EllipsoidMeasure(const VectorOf<Real>& v, double a, double b) {
+  const Real x = v.x / a;
+  const Real y = v.y / a;
+  const Real z = v.z / b;
   return x * x + y * y + z * z;
 }
 
 // Geodetic (B, L radians, H metres) to geocentric coordinates on an ellipsoid
 // given by its semi-major axis a and first eccentricity squared e2.
-Vector GeodeticToGeocentric(double a, double e2, double B, double L, double H) {
-  long double sinB, cosB, sinL, cosL;
-  SinCos(B, sinB, cosB);
-  SinCos(L, sinL, cosL);
+template <class Real>
+VectorOf<Real> GeodeticToGeocentric(double a, double e2, double B, double L, double H) {
+  Real sinB, cosB, sinL, cosL;
+  SinCos(static_cast<Real>(B), sinB, cosB);
+  SinCos(static_cast<Real>(L), sinL, cosL);
   const double N = static_cast<double>(a / std::sqrt(1 - e2 * sinB * sinB));
-  const long double NH = static_cast<long double>(N) + H;
-  return RoundedToDouble(
-      {NH * cosB * cosL, NH * cosB * sinL, ((1 - static_cast<long double>(e2)) * N + H) * sinB});
+  const Real NH = static_cast<Real>(N) + H;
+  return RoundedToDouble<Real>(
+      {NH * cosB * cosL, NH * cosB * sinL, ((1 - static_cast<Real>(e2)) * N + H) * sinB});
 }
 
 // Seven-parameter shift, coordinate-frame rotation convention; the scale factor
 // multiplies the coordinates only, not the rotation terms.
-Vector HelmertShift(const HelmertParameters& p, const Vector& v) {
-  const long double rho = DegreesPerRadian();
-  const double rx = static_cast<double>(p.RxDegrees / rho);
-  const double ry = static_cast<double>(p.RyDegrees / rho);
-  const double rz = static_cast<double>(p.RzDegrees / rho);
-  const long double m = 1 + static_cast<long double>(p.ScaleDifference);
-  const long double x = v.x, y = v.y, z = v.z;
-  return RoundedToDouble({m * x + p.tx + rz * y - ry * z, m * y + p.ty - rz * x + rx * z,
-                          m * z + p.tz + ry * x - rx * y});
+template <class Real>
+VectorOf<Real> HelmertShift(const HelmertParameters& p, const VectorOf<Real>& v) {
+  const Real rho = DegreesPerRadian();
+  const double rx = static_cast<double>(static_cast<Real>(p.RxDegrees) / rho);
+  const double ry = static_cast<double>(static_cast<Real>(p.RyDegrees) / rho);
+  const double rz = static_cast<double>(static_cast<Real>(p.RzDegrees) / rho);
+  const Real m = 1 + static_cast<Real>(p.ScaleDifference);
+  const Real x = v.x, y = v.y, z = v.z;
+  return RoundedToDouble<Real>({m * x + p.tx + rz * y - ry * z, m * y + p.ty - rz * x + rx * z,
+                                m * z + p.tz + ry * x - rx * y});
 }
 
 // Longitude and latitude of a point C on (or near) the ellipsoid, by the
 // historical quadrant rule: arctan(Cy/Cx) plus 2T when Cx < 0, plus 4T when
 // Cx >= 0 and the principal value is negative. In the plane Cx = 0 the rule is
 // continued by its limits (T, 3T, and 0 on the polar axis).
-void LatitudeLongitudeOf(const Vector& C, double e2, double& B, double& L) {
-  static const long double T = std::atan(kQuarterTurnTangent);
-  const long double oneMinusE2 = 1 - static_cast<long double>(e2);
+template <class Real>
+void LatitudeLongitudeOf(const VectorOf<Real>& C, double e2, double& B, double& L) {
+  static const long double quarterTurn = std::atan(kQuarterTurnTangent);
+  const Real T = static_cast<Real>(quarterTurn);
+  const Real halfPi = static_cast<Real>(kHalfPi);
+  const Real oneMinusE2 = 1 - static_cast<Real>(e2);
   if (C.x == 0) {
     L = static_cast<double>(C.y > 0 ? T : C.y < 0 ? 3 * T : 0);
-    const long double p = std::fabs(C.y);
+    const Real p = std::fabs(C.y);
     // Limit of the general formula: arctan(Cz / ((1 - e2) p)), +-pi/2 on the axis.
-    B = static_cast<double>(p > 0     ? std::atan(C.z / (oneMinusE2 * p))
-                            : C.z < 0 ? -kHalfPi
-                                      : kHalfPi);
+    B = static_cast<double>(p > 0 ? std::atan(C.z / (oneMinusE2 * p)) : C.z < 0 ? -halfPi : halfPi);
     return;
   }
-  const long double L0 = std::atan(C.y / C.x);
-  long double longitude = L0;
+  const Real L0 = std::atan(C.y / C.x);
+  Real longitude = L0;
   if (C.x < 0) {
     longitude = L0 + 2 * T;
   } else if (L0 < 0) {
     longitude = L0 + 4 * T;
   }
   L = static_cast<double>(longitude);
-  B = static_cast<double>(std::atan(std::cos(L0) * C.z / (oneMinusE2 * std::fabs(C.x))));
+  // cos(arctan r) = 1/sqrt(1 + r^2) in the double engine, which saves a cosine.
+  const Real ratio = C.y / C.x;
+  const Real cosL0 = kIsReference<Real> ? std::cos(L0) : 1 / std::sqrt(1 + ratio * ratio);
+  B = static_cast<double>(std::atan(cosL0 * C.z / (oneMinusE2 * std::fabs(C.x))));
 }
 
 // Points that the foot-point iteration carries through its passes together:
@@ -167,15 +179,20 @@ constexpr std::size_t kLanes = 8;
 // not converge (far above the ellipsoid, ~10 000 km), or meets a value that is
 // not finite (an input that is not a number or infinite), gets the conversion
 // message in failures[i] and its outputs are not written; the others get nullptr.
+template <class Real>
 void GeocentricToGeodeticLanes(double a, double f, std::size_t n, const double* X, const double* Y,
                                const double* Z, double* B, double* L, double* H,
                                internal::Failure* failures) {
-  const long double flattening = f;
+  using Vector = VectorOf<Real>;
+  const Real flattening = f;
   const double e2 = static_cast<double>(2 * flattening - flattening * flattening);
   const double b = static_cast<double>((1 - flattening) * a);
-  const double k = static_cast<double>(static_cast<long double>(a) / b);
+  const double k = static_cast<double>(static_cast<Real>(a) / b);
+  // No finite distance reaches it: a distance not below it is an infinity or
+  // not a number, which no further pass can mend.
+  const Real unbounded = std::numeric_limits<Real>::infinity();
   Vector P[kLanes], Q[kLanes], C[kLanes];
-  long double G[kLanes], side[kLanes], d[kLanes], h[kLanes];
+  Real G[kLanes], side[kLanes], d[kLanes], h[kLanes];
   int count[kLanes];
   bool converged[kLanes];
   std::size_t active[kLanes];
@@ -211,7 +228,7 @@ void GeocentricToGeodeticLanes(double a, double f, std::size_t n, const double* 
         converged[i] = true;
         continue;
       }
-      if (!(d[i] < kUnbounded) || ++count[i] > kFootpointIterationLimit) {
+      if (!(d[i] < unbounded) || ++count[i] > kFootpointIterationLimit) {
         failures[i] = kConversionFailureMessage;
         continue;
       }
@@ -233,8 +250,12 @@ void GeocentricToGeodeticLanes(double a, double f, std::size_t n, const double* 
   }
 }
 
+// Largest geocentric coordinate (metres) that the double engine iterates on.
+constexpr double kLargestDoubleCoordinate = 1e100;
+
 // The same over Count points in groups of kLanes, the inputs of a group
 // copied first so that the outputs may be the input arrays.
+template <class Real>
 void GeocentricToGeodetic(double a, double f, std::size_t Count, const double* X, const double* Y,
                           const double* Z, double* B, double* L, double* H,
                           internal::Failure* failures) {
@@ -244,14 +265,45 @@ void GeocentricToGeodetic(double a, double f, std::size_t Count, const double* X
     std::copy_n(X + start, n, x);
     std::copy_n(Y + start, n, y);
     std::copy_n(Z + start, n, z);
-    GeocentricToGeodeticLanes(a, f, n, x, y, z, B + start, L + start, H + start, failures + start);
+    // Squares of coordinates beyond 1e100 m leave the range of double (not of
+    // long double), so that the double engine hands such a group to the
+    // reference, which fails or succeeds with it as it does alone.
+    const auto beyondDouble = [](double v) { return std::fabs(v) > kLargestDoubleCoordinate; };
+    if (!kIsReference<Real> &&
+        (std::any_of(x, x + n, beyondDouble) || std::any_of(y, y + n, beyondDouble) ||
+         std::any_of(z, z + n, beyondDouble))) {
+      GeocentricToGeodeticLanes<long double>(a, f, n, x, y, z, B + start, L + start, H + start,
+                                             failures + start);
+      continue;
+    }
+    GeocentricToGeodeticLanes<Real>(a, f, n, x, y, z, B + start, L + start, H + start,
+                                    failures + start);
   }
 }
 
-void Assign(const Vector& v, double& X, double& Y, double& Z) {
+template <class Real>
+void Assign(const VectorOf<Real>& v, double& X, double& Y, double& Z) {
   X = static_cast<double>(v.x);
   Y = static_cast<double>(v.y);
   Z = static_cast<double>(v.z);
+}
+
+// The two forward datum steps of one point in the working type.
+template <class Real>
+void Wgs84To1942Point(double B, double L, double H, double& X, double& Y, double& Z) {
+  const Real f = kWgs84Flattening;
+  const double e2 = static_cast<double>(2 * f - f * f);
+  Assign(HelmertShift(HelmertWgs84To1942,
+                      GeodeticToGeocentric<Real>(kWgs84SemiMajorAxis, e2, B, L, H)),
+         X, Y, Z);
+}
+
+template <class Real>
+void KrasovskyToWgs84Point(double B, double L, double H, double& X, double& Y, double& Z) {
+  Assign(HelmertShift(Helmert1942ToWgs84,
+                      GeodeticToGeocentric<Real>(kKrasovskySemiMajorAxis,
+                                                 kKrasovskyEccentricitySquared, B, L, H)),
+         X, Y, Z);
 }
 
 }  // namespace
@@ -261,51 +313,69 @@ namespace internal {
 Failure GeocentricToKrasovskyGeodetic(double X, double Y, double Z, double& B, double& L,
                                       double& H) {
   Failure failure = nullptr;
-  GeocentricToGeodeticLanes(kKrasovskySemiMajorAxis, kKrasovskyFlattening, 1, &X, &Y, &Z, &B, &L,
-                            &H, &failure);
+  GeocentricToGeodeticLanes<long double>(kKrasovskySemiMajorAxis, kKrasovskyFlattening, 1, &X, &Y,
+                                         &Z, &B, &L, &H, &failure);
   return failure;
 }
 
 Failure GeocentricToWgs84Geodetic(double X, double Y, double Z, double& B, double& L, double& H) {
   Failure failure = nullptr;
-  GeocentricToGeodeticLanes(kWgs84SemiMajorAxis, kWgs84Flattening, 1, &X, &Y, &Z, &B, &L, &H,
-                            &failure);
+  GeocentricToGeodeticLanes<long double>(kWgs84SemiMajorAxis, kWgs84Flattening, 1, &X, &Y, &Z, &B,
+                                         &L, &H, &failure);
   return failure;
 }
 
+template <class Real>
 void Wgs84GeodeticTo1942Geocentric(std::size_t Count, const double* B, const double* L,
                                    const double* H, double* X, double* Y, double* Z) {
   for (std::size_t i = 0; i < Count; ++i) {
-    zazozo::Wgs84GeodeticTo1942Geocentric(B[i], L[i], H[i], X[i], Y[i], Z[i]);
+    Wgs84To1942Point<Real>(B[i], L[i], H[i], X[i], Y[i], Z[i]);
   }
 }
 
+template <class Real>
 void KrasovskyGeodeticToWgs84Geocentric(std::size_t Count, const double* B, const double* L,
                                         const double* H, double* X, double* Y, double* Z) {
   for (std::size_t i = 0; i < Count; ++i) {
-    zazozo::KrasovskyGeodeticToWgs84Geocentric(B[i], L[i], H[i], X[i], Y[i], Z[i]);
+    KrasovskyToWgs84Point<Real>(B[i], L[i], H[i], X[i], Y[i], Z[i]);
   }
 }
 
+template <class Real>
 void GeocentricToKrasovskyGeodetic(std::size_t Count, const double* X, const double* Y,
                                    const double* Z, double* B, double* L, double* H,
                                    Failure* failures) {
-  GeocentricToGeodetic(kKrasovskySemiMajorAxis, kKrasovskyFlattening, Count, X, Y, Z, B, L, H,
-                       failures);
+  GeocentricToGeodetic<Real>(kKrasovskySemiMajorAxis, kKrasovskyFlattening, Count, X, Y, Z, B, L, H,
+                             failures);
 }
 
+template <class Real>
 void GeocentricToWgs84Geodetic(std::size_t Count, const double* X, const double* Y, const double* Z,
                                double* B, double* L, double* H, Failure* failures) {
-  GeocentricToGeodetic(kWgs84SemiMajorAxis, kWgs84Flattening, Count, X, Y, Z, B, L, H, failures);
+  GeocentricToGeodetic<Real>(kWgs84SemiMajorAxis, kWgs84Flattening, Count, X, Y, Z, B, L, H,
+                             failures);
 }
+
+// The two engines.
+#define ZAZOZO_INSTANTIATE(Real)                                                               \
+  template void Wgs84GeodeticTo1942Geocentric<Real>(std::size_t, const double*, const double*, \
+                                                    const double*, double*, double*, double*); \
+  template void KrasovskyGeodeticToWgs84Geocentric<Real>(                                      \
+      std::size_t, const double*, const double*, const double*, double*, double*, double*);    \
+  template void GeocentricToKrasovskyGeodetic<Real>(std::size_t, const double*, const double*, \
+                                                    const double*, double*, double*, double*,  \
+                                                    Failure*);                                 \
+  template void GeocentricToWgs84Geodetic<Real>(std::size_t, const double*, const double*,     \
+                                                const double*, double*, double*, double*,      \
+                                                Failure*);
+ZAZOZO_INSTANTIATE(long double)
+ZAZOZO_INSTANTIATE(double)
+#undef ZAZOZO_INSTANTIATE
 
 }  // namespace internal
 
 void Wgs84GeodeticTo1942Geocentric(double B, double L, double H, double& X, double& Y, double& Z) {
-  const long double f = kWgs84Flattening;
-  const double e2 = static_cast<double>(2 * f - f * f);
-  Assign(HelmertShift(HelmertWgs84To1942, GeodeticToGeocentric(kWgs84SemiMajorAxis, e2, B, L, H)),
-         X, Y, Z);
+  Wgs84To1942Point<long double>(B, L, H, X, Y, Z);
 }
 
 void GeocentricToKrasovskyGeodetic(double X, double Y, double Z, double& B, double& L, double& H) {
@@ -316,10 +386,7 @@ void GeocentricToKrasovskyGeodetic(double X, double Y, double Z, double& B, doub
 
 void KrasovskyGeodeticToWgs84Geocentric(double B, double L, double H, double& X, double& Y,
                                         double& Z) {
-  Assign(HelmertShift(
-             Helmert1942ToWgs84,
-             GeodeticToGeocentric(kKrasovskySemiMajorAxis, kKrasovskyEccentricitySquared, B, L, H)),
-         X, Y, Z);
+  KrasovskyToWgs84Point<long double>(B, L, H, X, Y, Z);
 }
 
 void GeocentricToWgs84Geodetic(double X, double Y, double Z, double& B, double& L, double& H) {

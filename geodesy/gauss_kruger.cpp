@@ -62,8 +62,9 @@ constexpr int kFootpointIterationLimit = 900000;
 constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 
 // False easting of a strip with central meridian L0 (degrees).
-long double FalseEasting(double L0) {
-  return (L0 + 3) * 1000000.0L / 6 + 500000;
+template <class Real = long double>
+Real FalseEasting(double L0) {
+  return (L0 + 3) * static_cast<Real>(1000000.0L) / 6 + 500000;
 }
 
 // The Krasovsky constants as the inverse projection holds them: semi-major
@@ -84,25 +85,27 @@ struct Footpoint {
 };
 
 // a sqrt(1 + e'^2), the numerator of the meridian radius.
-long double MeridianRadiusNumerator() {
-  return kFootpointA * std::sqrt(1 + static_cast<long double>(kFootpointEp2));
+template <class Real = long double>
+Real MeridianRadiusNumerator() {
+  return kFootpointA * std::sqrt(1 + static_cast<Real>(kFootpointEp2));
 }
 
 // The terms a pass of the iteration needs at latitude b (radians) with sine
 // and cosine sinB, cosB: the meridian arc X, eta2, V2 and the meridian radius M.
-void ArcAndMeridianRadius(long double b, long double sinB, long double cosB,
-                          long double radiusNumerator, Footpoint& f) {
-  const Multiples<long double> angles = MultipleAnglesOfDouble(sinB, cosB);
+template <class Real>
+void ArcAndMeridianRadius(Real b, Real sinB, Real cosB, Real radiusNumerator, Footpoint& f) {
+  const Multiples<Real> angles = MultipleAnglesOfDouble(sinB, cosB);
   f.X = static_cast<double>(
       kFootpointArcB * b - kFootpointArcSin2B * angles.sin[0] + kFootpointArcSin4B * angles.sin[1] -
       kFootpointArcSin6B * angles.sin[2] + kFootpointArcSin8B * angles.sin[3]);
   f.eta2 = static_cast<double>(kFootpointEp2 * cosB * cosB);
-  f.V2 = static_cast<double>(1 + static_cast<long double>(f.eta2));
-  f.M = static_cast<double>(radiusNumerator / (f.V2 * std::sqrt(static_cast<long double>(f.V2))));
+  f.V2 = static_cast<double>(1 + static_cast<Real>(f.eta2));
+  f.M = static_cast<double>(radiusNumerator / (f.V2 * std::sqrt(static_cast<Real>(f.V2))));
 }
 
 // The rest of the terms, needed only at the last value but one: N and tan B.
-void PrimeVerticalAndTangent(long double sinB, long double cosB, Footpoint& f) {
+template <class Real>
+void PrimeVerticalAndTangent(Real sinB, Real cosB, Footpoint& f) {
   f.N = static_cast<double>(kFootpointA / std::sqrt(1 - kFootpointE2 * sinB * sinB));
   f.t = static_cast<double>(sinB / cosB);  // Tangent(B), from the same sine and cosine
 }
@@ -122,6 +125,12 @@ StartTerms MakeStartTerms() {
   return start;
 }
 
+// The reference's start terms (the double engine takes them rounded).
+const StartTerms& Start() {
+  static const StartTerms start = MakeStartTerms();
+  return start;
+}
+
 // Points that the inverse projection carries through its passes together: the
 // passes of independent points overlap in the processor, each point taking
 // exactly the operations it takes alone.
@@ -129,13 +138,15 @@ constexpr std::size_t kLanes = 8;
 
 // The inverse projection of n <= kLanes points; failures[k] receives point k's
 // message (its outputs then unwritten) or nullptr.
+template <class Real>
 void InverseLanes(double L0, std::size_t n, const double* x, const double* y, double* B, double* L,
                   internal::Failure* failures) {
-  const long double radiusNumerator = MeridianRadiusNumerator();
-  static const StartTerms start = MakeStartTerms();
+  const Real radiusNumerator = MeridianRadiusNumerator<Real>();
+  const StartTerms& start = Start();
+  const Real startSinB = static_cast<Real>(start.sinB), startCosB = static_cast<Real>(start.cosB);
   double B1[kLanes];
   Footpoint f[kLanes];
-  long double sinB[kLanes], cosB[kLanes];
+  Real sinB[kLanes], cosB[kLanes];
   int count[kLanes];
   std::size_t active[kLanes];
   std::size_t activeCount = 0;
@@ -158,16 +169,16 @@ void InverseLanes(double L0, std::size_t n, const double* x, const double* y, do
     for (std::size_t a = 0; a < activeCount; ++a) {
       const std::size_t k = active[a];
       if (B1[k] == kFootpointStart) {
-        sinB[k] = start.sinB;
-        cosB[k] = start.cosB;
+        sinB[k] = startSinB;
+        cosB[k] = startCosB;
         f[k] = start.f;
       } else {
-        const long double b = B1[k];
+        const Real b = B1[k];
         SinCos(b, sinB[k], cosB[k]);
         ArcAndMeridianRadius(b, sinB[k], cosB[k], radiusNumerator, f[k]);
       }
-      const double dB = static_cast<double>((static_cast<long double>(x[k]) - f[k].X) / f[k].M);
-      B1[k] = static_cast<double>(static_cast<long double>(B1[k]) + dB);
+      const double dB = static_cast<double>((static_cast<Real>(x[k]) - f[k].X) / f[k].M);
+      B1[k] = static_cast<double>(static_cast<Real>(B1[k]) + dB);
       if (std::fabs(dB) <= kFootpointTolerance) continue;
       if (!(std::fabs(dB) < kUnbounded) || ++count[k] > kFootpointIterationLimit) {
         failures[k] = kConversionFailureMessage;
@@ -177,18 +188,18 @@ void InverseLanes(double L0, std::size_t n, const double* x, const double* y, do
     }
     activeCount = stillActive;
   }
-  const long double meridian = L0 / static_cast<long double>(DegreesPerRadian());
+  const Real meridian = L0 / static_cast<Real>(DegreesPerRadian());
   for (std::size_t k = 0; k < n; ++k) {
     if (failures[k]) continue;
     PrimeVerticalAndTangent(sinB[k], cosB[k], f[k]);
-    const long double yPrime = y[k] - FalseEasting(L0);
-    const long double u = yPrime / f[k].N;
-    const long double q = yPrime / f[k].M;
-    const long double t = f[k].t, t2 = t * t, t4 = t2 * t2;
-    const long double eta2 = f[k].eta2, eta4 = eta2 * eta2;
-    const long double u3 = u * u * u, u5 = u3 * u * u;
-    long double sinB1, cosB1;
-    SinCos(B1[k], sinB1, cosB1);
+    const Real yPrime = y[k] - FalseEasting<Real>(L0);
+    const Real u = yPrime / f[k].N;
+    const Real q = yPrime / f[k].M;
+    const Real t = f[k].t, t2 = t * t, t4 = t2 * t2;
+    const Real eta2 = f[k].eta2, eta4 = eta2 * eta2;
+    const Real u3 = u * u * u, u5 = u3 * u * u;
+    Real sinB1, cosB1;
+    SinCos(static_cast<Real>(B1[k]), sinB1, cosB1);
 
     const double latitude = static_cast<double>(
         B1[k] - t * q * u / 2 + t * q * u3 * (5 + 3 * t2 + eta2 - 9 * t2 * eta2 - 4 * eta4) / 24 -
@@ -208,47 +219,60 @@ void InverseLanes(double L0, std::size_t n, const double* x, const double* y, do
   }
 }
 
-}  // namespace
+// The series coefficients A0..A8 of the forward projection's meridian arc
+// and e'^2, formed once in extended precision.
+struct ForwardConstants {
+  long double A0, A2, A4, A6, A8, ep2;
+};
 
-namespace internal {
-
-Failure KrasovskyToGaussKruger(double L0, double B, double L, double& x, double& y) {
+ForwardConstants MakeForwardConstants() {
   const long double a = kKrasovskySemiMajorAxis;
   const long double e2 = kKrasovskyEccentricitySquared;
   const long double b = kKrasovskySemiMinorAxisGaussKruger;
-  const long double l = L - L0 / static_cast<long double>(DegreesPerRadian());
-  const long double ep2 = static_cast<double>((a * a - b * b) / (b * b));
-
   const long double e4 = e2 * e2, e6 = e4 * e2, e8 = e6 * e2;
-  const long double A0 =
-      1 + 3.0L / 4 * e2 + 45.0L / 64 * e4 + 175.0L / 256 * e6 + 11025.0L / 16384 * e8;
-  const long double A2 = 3.0L / 4 * e2 + 15.0L / 16 * e4 + 525.0L / 512 * e6 + 2205.0L / 2048 * e8;
-  const long double A4 = 15.0L / 64 * e4 + 105.0L / 256 * e6 + 2205.0L / 4096 * e8;
-  const long double A6 = 35.0L / 512 * e6 + 315.0L / 2048 * e8;
-  const long double A8 = 315.0L / 16384 * e8;
+  ForwardConstants c{};
+  c.ep2 = static_cast<double>((a * a - b * b) / (b * b));
+  c.A0 = 1 + 3.0L / 4 * e2 + 45.0L / 64 * e4 + 175.0L / 256 * e6 + 11025.0L / 16384 * e8;
+  c.A2 = 3.0L / 4 * e2 + 15.0L / 16 * e4 + 525.0L / 512 * e6 + 2205.0L / 2048 * e8;
+  c.A4 = 15.0L / 64 * e4 + 105.0L / 256 * e6 + 2205.0L / 4096 * e8;
+  c.A6 = 35.0L / 512 * e6 + 315.0L / 2048 * e8;
+  c.A8 = 315.0L / 16384 * e8;
+  return c;
+}
 
-  const long double lat = B;
-  long double sinB, cosB;
+template <class Real>
+internal::Failure ForwardPoint(double L0, double B, double L, double& x, double& y) {
+  static const ForwardConstants constants = MakeForwardConstants();
+  const Real a = kKrasovskySemiMajorAxis;
+  const Real e2 = kKrasovskyEccentricitySquared;
+  const Real l = L - L0 / static_cast<Real>(DegreesPerRadian());
+  const Real ep2 = static_cast<Real>(constants.ep2);
+  const Real A0 = static_cast<Real>(constants.A0), A2 = static_cast<Real>(constants.A2),
+             A4 = static_cast<Real>(constants.A4), A6 = static_cast<Real>(constants.A6),
+             A8 = static_cast<Real>(constants.A8);
+
+  const Real lat = B;
+  Real sinB, cosB;
   SinCos(lat, sinB, cosB);
-  const Multiples<long double> angles = MultipleAnglesOfDouble(sinB, cosB);
-  const long double arc = (1 - e2) * a *
-                          (A0 * lat - A2 / 2 * angles.sin[0] + A4 / 4 * angles.sin[1] -
-                           A6 / 6 * angles.sin[2] + A8 / 8 * angles.sin[3]);
+  const Multiples<Real> angles = MultipleAnglesOfDouble(sinB, cosB);
+  const Real arc = (1 - e2) * a *
+                   (A0 * lat - A2 / 2 * angles.sin[0] + A4 / 4 * angles.sin[1] -
+                    A6 / 6 * angles.sin[2] + A8 / 8 * angles.sin[3]);
 
-  const long double N = a / std::sqrt(1 - e2 * sinB * sinB);
-  const long double eta2 = ep2 * cosB * cosB;
-  const long double t = sinB / cosB;
-  const long double t2 = t * t, t4 = t2 * t2, eta4 = eta2 * eta2;
-  const long double l2 = l * l, l4 = l2 * l2, l6 = l4 * l2;
-  const long double cos2 = cosB * cosB, cos3 = cos2 * cosB, cos4 = cos2 * cos2, cos5 = cos4 * cosB;
+  const Real N = a / std::sqrt(1 - e2 * sinB * sinB);
+  const Real eta2 = ep2 * cosB * cosB;
+  const Real t = sinB / cosB;
+  const Real t2 = t * t, t4 = t2 * t2, eta4 = eta2 * eta2;
+  const Real l2 = l * l, l4 = l2 * l2, l6 = l4 * l2;
+  const Real cos2 = cosB * cosB, cos3 = cos2 * cosB, cos4 = cos2 * cos2, cos5 = cos4 * cosB;
 
   const double northing = static_cast<double>(
       arc + N * sinB *
                 (l2 * cosB / 2 + l4 * cos3 * (5 - t2 + 9 * eta2 + 4 * eta4) / 24 +
                  l6 * cos5 * (61 - 58 * t2 + t4 + 270 * eta2 - 330 * t2 * eta2) / 720));
-  const long double w = l * N * cosB;
+  const Real w = l * N * cosB;
   const double easting =
-      static_cast<double>(FalseEasting(L0) + w + w * l2 * cos2 * (1 - t2 + eta2) / 6 +
+      static_cast<double>(FalseEasting<Real>(L0) + w + w * l2 * cos2 * (1 - t2 + eta2) / 6 +
                           w * l4 * cos4 * (5 - 18 * t2 + t4 + 14 * eta2 - 58 * t2 * eta2) / 120);
   // A point so far out that the series leave the range of double, or an input
   // that is not finite, has no plane coordinates.
@@ -258,19 +282,29 @@ Failure KrasovskyToGaussKruger(double L0, double B, double L, double& x, double&
   return nullptr;
 }
 
+}  // namespace
+
+namespace internal {
+
+Failure KrasovskyToGaussKruger(double L0, double B, double L, double& x, double& y) {
+  return ForwardPoint<long double>(L0, B, L, x, y);
+}
+
 Failure GaussKrugerToKrasovsky(double L0, double x, double y, double& B, double& L) {
   Failure failure = nullptr;
-  InverseLanes(L0, 1, &x, &y, &B, &L, &failure);
+  InverseLanes<long double>(L0, 1, &x, &y, &B, &L, &failure);
   return failure;
 }
 
+template <class Real>
 void KrasovskyToGaussKruger(double L0, std::size_t Count, const double* B, const double* L,
                             double* x, double* y, Failure* failures) {
   for (std::size_t i = 0; i < Count; ++i) {
-    failures[i] = KrasovskyToGaussKruger(L0, B[i], L[i], x[i], y[i]);
+    failures[i] = ForwardPoint<Real>(L0, B[i], L[i], x[i], y[i]);
   }
 }
 
+template <class Real>
 void GaussKrugerToKrasovsky(double L0, std::size_t Count, const double* x, const double* y,
                             double* B, double* L, Failure* failures) {
   for (std::size_t start = 0; start < Count; start += kLanes) {
@@ -279,9 +313,19 @@ void GaussKrugerToKrasovsky(double L0, std::size_t Count, const double* x, const
     double xs[kLanes], ys[kLanes];
     std::copy_n(x + start, n, xs);
     std::copy_n(y + start, n, ys);
-    InverseLanes(L0, n, xs, ys, B + start, L + start, failures + start);
+    InverseLanes<Real>(L0, n, xs, ys, B + start, L + start, failures + start);
   }
 }
+
+// The two engines.
+template void KrasovskyToGaussKruger<long double>(double, std::size_t, const double*, const double*,
+                                                  double*, double*, Failure*);
+template void KrasovskyToGaussKruger<double>(double, std::size_t, const double*, const double*,
+                                             double*, double*, Failure*);
+template void GaussKrugerToKrasovsky<long double>(double, std::size_t, const double*, const double*,
+                                                  double*, double*, Failure*);
+template void GaussKrugerToKrasovsky<double>(double, std::size_t, const double*, const double*,
+                                             double*, double*, Failure*);
 
 }  // namespace internal
 

@@ -30,33 +30,60 @@ Failure KrasovskyFromZone1965(std::int32_t Zone, double& Latitude, double& Longi
 
 // Count points, arrays as in zazozo_batch.h (an output may be the very same
 // array as an input); failures[i] receives point i's message or nullptr. The
-// steps that cannot fail take no failure array.
+// steps that cannot fail take no failure array. Real is the working type: long
+// double, the reference, or double, the double engine (the same code in double
+// precision, within 1 µm and 1e-11 degrees of the reference, failing where it
+// fails); both are instantiated.
+template <class Real = long double>
 void Wgs84GeodeticTo1942Geocentric(std::size_t Count, const double* B, const double* L,
                                    const double* H, double* X, double* Y, double* Z);
+template <class Real = long double>
 void KrasovskyGeodeticToWgs84Geocentric(std::size_t Count, const double* B, const double* L,
                                         const double* H, double* X, double* Y, double* Z);
+template <class Real = long double>
 void GeocentricToKrasovskyGeodetic(std::size_t Count, const double* X, const double* Y,
                                    const double* Z, double* B, double* L, double* H,
                                    Failure* failures);
+template <class Real = long double>
 void GeocentricToWgs84Geodetic(std::size_t Count, const double* X, const double* Y, const double* Z,
                                double* B, double* L, double* H, Failure* failures);
+template <class Real = long double>
 void KrasovskyToGaussKruger(double L0, std::size_t Count, const double* B, const double* L,
                             double* x, double* y, Failure* failures);
+template <class Real = long double>
 void GaussKrugerToKrasovsky(double L0, std::size_t Count, const double* x, const double* y,
                             double* B, double* L, Failure* failures);
+template <class Real = long double>
 void Wgs84To2000(double L0, std::size_t Count, const double* B, const double* L, double* x,
                  double* y, Failure* failures);
+template <class Real = long double>
 void System2000ToWgs84(std::size_t Count, const double* x, const double* y, double* B, double* L,
                        Failure* failures);
+template <class Real = long double>
 void Wgs84To1992(std::size_t Count, const double* B, const double* L, double* x, double* y,
                  Failure* failures);
+template <class Real = long double>
 void System1992ToWgs84(std::size_t Count, const double* x, const double* y, double* B, double* L,
                        Failure* failures);
 // The 1965 steps point by point (the zone's failure is each point's own).
+template <class Real = long double>
 void Zone1965FromKrasovsky(std::int32_t Zone, std::size_t Count, const double* Latitude,
                            const double* Longitude, double* X, double* Y, bool Refine,
                            Failure* failures);
+template <class Real = long double>
 void KrasovskyFromZone1965(std::int32_t Zone, std::size_t Count, const double* X, const double* Y,
                            double* Latitude, double* Longitude, bool Refine, Failure* failures);
+// The local plane system (cannot fail).
+template <class Real = long double>
+void GaussKrugerToLocal(std::size_t Count, const double* x, const double* y, double* xl,
+                        double* yl);
+template <class Real = long double>
+void LocalToGaussKruger(std::size_t Count, const double* xl, const double* yl, double* x,
+                        double* y);
+// An interface angle to radians (PackedDmsToRadians); the double engine
+// divides decimal degrees in double and reads packed values as the reference
+// does. Both engines give packed output by RadiansToPackedDms.
+template <class Real = long double>
+double PackedDmsToRadians(bool AnglesInDegrees, double value);
 
 }  // namespace zazozo::internal

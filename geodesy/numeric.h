@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <numbers>
+#include <type_traits>
+
+#include "geodesy/zazozo.h"
 
 namespace zazozo {
 
@@ -199,6 +202,69 @@ inline long double Exp(long double x) {
   return node + node * expm1;
 }
 
+// The same functions in double precision, for the double engine (the kernels
+// written once on the floating-point type Real pick them by the type of their
+// arguments; templates, so that other arguments still go to the extended
+// forms): the run-time library's double functions, correctly rounded or
+// within an ulp, on the processor's SSE or AVX units.
+template <class T>
+requires std::is_same_v<T, double>
+void SinCos(T x, T& sine, T& cosine) {
+  sine = std::sin(x);
+  cosine = std::cos(x);
+}
+// arctan(y / x) for x > 0.
+template <class T>
+requires std::is_same_v<T, double> T ArcTanOfRatio(T y, T x) {
+  return std::atan(y / x);  // the quotient's rounding is below an ulp of the angle
+}
+template <class T>
+requires std::is_same_v<T, double> T ArcTanh(T x) {
+  return std::atanh(x);
+}
+template <class T>
+requires std::is_same_v<T, double> T Exp(T x) {
+  return std::exp(x);
+}
+
+// True when Real is the reference type, long double.
+template <class Real>
+inline constexpr bool kIsReference = std::is_same_v<Real, long double>;
+
+// Helpers of zazozo.h in the working type: long double calls them, double
+// takes the run-time library's functions by the same rules.
+template <class Real>
+double TangentOf(double X) {
+  if constexpr (kIsReference<Real>) {
+    return Tangent(X);
+  } else {
+    return std::tan(X);
+  }
+}
+
+template <class Real>
+Real QuadrantArcTanOf(Real Y, Real X) {
+  if constexpr (kIsReference<Real>) {
+    return QuadrantArcTan(Y, X);
+  } else {
+    if (X > 0) return std::atan(Y / X);
+    if (X == 0) return UnitSign(Y) * static_cast<double>(kHalfPi);
+    return std::atan(Y / X) + static_cast<double>(kPi);
+  }
+}
+
+// Base^Exponent for a whole Exponent of 0 to 5 or more, as RealPower gives it.
+template <class Real>
+Real WholePowerOf(Real Base, int Exponent) {
+  if constexpr (kIsReference<Real>) {
+    return RealPower(Base, Exponent);
+  } else {
+    Real R = 1;
+    for (int i = 0; i < Exponent; ++i) R *= Base;
+    return R;
+  }
+}
+
 // Number of multiple angles 2*theta, 4*theta, ... that the series of the projections use.
 inline constexpr int kMultipleAngleTerms = 4;
 
@@ -226,7 +292,8 @@ Multiples<Real> MultipleAnglesFrom(Real sin2, Real cos2) {
 }
 
 // From sin(theta) and cos(theta), by the double-angle formulas, then the recurrence.
-inline Multiples<long double> MultipleAnglesOfDouble(long double sine, long double cosine) {
+template <class Real>
+Multiples<Real> MultipleAnglesOfDouble(Real sine, Real cosine) {
   return MultipleAnglesFrom(2 * sine * cosine, cosine * cosine - sine * sine);
 }
 

@@ -17,6 +17,7 @@
 
 #include "geodesy/domain.h"
 #include "geodesy/kernels.h"
+#include "geodesy/numeric.h"
 #include "geodesy/zazozo.h"
 #include "geodesy/zazozo_batch.h"
 #include "platform/message_box.h"
@@ -205,72 +206,69 @@ struct BlockValues {
 // Runs one step over the first n points of `in` into `out`, as RunStep does
 // point by point; failures[i] receives the message of point i's failure (and
 // its outputs stay as they were) or nullptr.
+template <class Real>
 void RunStepBatch(Step step, const StepParameters& p, std::size_t n, const BlockValues& in,
                   BlockValues& out, internal::Failure* failures) {
   std::fill(failures, failures + n, nullptr);
   switch (step) {
     case Step::Wgs84GeodeticTo1942Geocentric:
-      internal::Wgs84GeodeticTo1942Geocentric(n, in.first, in.second, in.third, out.first,
-                                              out.second, out.third);
+      internal::Wgs84GeodeticTo1942Geocentric<Real>(n, in.first, in.second, in.third, out.first,
+                                                    out.second, out.third);
       break;
     case Step::GeocentricToKrasovskyGeodetic:
-      internal::GeocentricToKrasovskyGeodetic(n, in.first, in.second, in.third, out.first,
-                                              out.second, out.third, failures);
+      internal::GeocentricToKrasovskyGeodetic<Real>(n, in.first, in.second, in.third, out.first,
+                                                    out.second, out.third, failures);
       break;
     case Step::KrasovskyGeodeticToWgs84Geocentric:
-      internal::KrasovskyGeodeticToWgs84Geocentric(n, in.first, in.second, in.third, out.first,
-                                                   out.second, out.third);
+      internal::KrasovskyGeodeticToWgs84Geocentric<Real>(n, in.first, in.second, in.third,
+                                                         out.first, out.second, out.third);
       break;
     case Step::GeocentricToWgs84Geodetic:
-      internal::GeocentricToWgs84Geodetic(n, in.first, in.second, in.third, out.first, out.second,
-                                          out.third, failures);
+      internal::GeocentricToWgs84Geodetic<Real>(n, in.first, in.second, in.third, out.first,
+                                                out.second, out.third, failures);
       break;
     case Step::ToGaussKruger:
-      internal::KrasovskyToGaussKruger(p.centralMeridian1942, n, in.first, in.second, out.first,
-                                       out.second, failures);
+      internal::KrasovskyToGaussKruger<Real>(p.centralMeridian1942, n, in.first, in.second,
+                                             out.first, out.second, failures);
       break;
     case Step::FromGaussKruger:
-      internal::GaussKrugerToKrasovsky(p.centralMeridian1942, n, in.first, in.second, out.first,
-                                       out.second, failures);
+      internal::GaussKrugerToKrasovsky<Real>(p.centralMeridian1942, n, in.first, in.second,
+                                             out.first, out.second, failures);
       break;
     case Step::ToGaussKruger21:
-      internal::KrasovskyToGaussKruger(kLocalSystemMeridian, n, in.first, in.second, out.first,
-                                       out.second, failures);
+      internal::KrasovskyToGaussKruger<Real>(kLocalSystemMeridian, n, in.first, in.second,
+                                             out.first, out.second, failures);
       break;
     case Step::FromGaussKruger21:
-      internal::GaussKrugerToKrasovsky(kLocalSystemMeridian, n, in.first, in.second, out.first,
-                                       out.second, failures);
+      internal::GaussKrugerToKrasovsky<Real>(kLocalSystemMeridian, n, in.first, in.second,
+                                             out.first, out.second, failures);
       break;
     case Step::ToLocal:
-      for (std::size_t i = 0; i < n; ++i) {
-        GaussKrugerToLocal(in.first[i], in.second[i], out.first[i], out.second[i]);
-      }
+      internal::GaussKrugerToLocal<Real>(n, in.first, in.second, out.first, out.second);
       break;
     case Step::FromLocal:
-      for (std::size_t i = 0; i < n; ++i) {
-        LocalToGaussKruger(in.first[i], in.second[i], out.first[i], out.second[i]);
-      }
+      internal::LocalToGaussKruger<Real>(n, in.first, in.second, out.first, out.second);
       break;
     case Step::ToZone1965:
-      internal::Zone1965FromKrasovsky(p.targetZone, n, in.first, in.second, out.first, out.second,
-                                      p.refine1965, failures);
+      internal::Zone1965FromKrasovsky<Real>(p.targetZone, n, in.first, in.second, out.first,
+                                            out.second, p.refine1965, failures);
       break;
     case Step::FromZone1965:
-      internal::KrasovskyFromZone1965(p.sourceZone, n, in.first, in.second, out.first, out.second,
-                                      p.refine1965, failures);
+      internal::KrasovskyFromZone1965<Real>(p.sourceZone, n, in.first, in.second, out.first,
+                                            out.second, p.refine1965, failures);
       break;
     case Step::To1992:
-      internal::Wgs84To1992(n, in.first, in.second, out.first, out.second, failures);
+      internal::Wgs84To1992<Real>(n, in.first, in.second, out.first, out.second, failures);
       break;
     case Step::From1992:
-      internal::System1992ToWgs84(n, in.first, in.second, out.first, out.second, failures);
+      internal::System1992ToWgs84<Real>(n, in.first, in.second, out.first, out.second, failures);
       break;
     case Step::To2000:
-      internal::Wgs84To2000(p.centralMeridian2000, n, in.first, in.second, out.first, out.second,
-                            failures);
+      internal::Wgs84To2000<Real>(p.centralMeridian2000, n, in.first, in.second, out.first,
+                                  out.second, failures);
       break;
     case Step::From2000:
-      internal::System2000ToWgs84(n, in.first, in.second, out.first, out.second, failures);
+      internal::System2000ToWgs84<Real>(n, in.first, in.second, out.first, out.second, failures);
       break;
   }
 }
@@ -284,6 +282,23 @@ bool HasGeodeticAngles(std::int32_t code) {
 }
 
 }  // namespace
+
+namespace internal {
+
+template <class Real>
+double PackedDmsToRadians(bool AnglesInDegrees, double value) {
+  if constexpr (kIsReference<Real>) {
+    return zazozo::PackedDmsToRadians(AnglesInDegrees, value);
+  } else {
+    if (AnglesInDegrees) return value / static_cast<Real>(kInterfaceDegreesPerRadian);
+    return zazozo::PackedDmsToRadians(false, value);
+  }
+}
+
+template double PackedDmsToRadians<long double>(bool, double);
+template double PackedDmsToRadians<double>(bool, double);
+
+}  // namespace internal
 
 double PackedDmsToRadians(bool AnglesInDegrees, double value) {
   if (AnglesInDegrees) return value / kInterfaceDegreesPerRadian;
@@ -370,12 +385,14 @@ void TransformCoordinates(std::int32_t Source, std::int32_t Target, std::int32_t
   }
 }
 
-void TransformCoordinatesBatch(std::int32_t Source, std::int32_t Target, std::int32_t SourceZone,
-                               std::size_t Count, const double* In1, const double* In2,
-                               const double* In3, double CentralMeridian1942,
-                               double CentralMeridian2000, std::int32_t TargetZone,
-                               bool AnglesInDegrees, double* Out1, double* Out2, double* Out3,
-                               std::int32_t* MessageCounts) {
+namespace {
+
+template <class Real>
+void TransformBatch(std::int32_t Source, std::int32_t Target, std::int32_t SourceZone,
+                    std::size_t Count, const double* In1, const double* In2, const double* In3,
+                    double CentralMeridian1942, double CentralMeridian2000, std::int32_t TargetZone,
+                    bool AnglesInDegrees, double* Out1, double* Out2, double* Out3,
+                    std::int32_t* MessageCounts) {
   // Block by block, step by step over the block: the same values as
   // TransformCoordinates point by point (see there for the rules), with the
   // messages of each point kept and shown in point order after the block.
@@ -405,8 +422,8 @@ void TransformCoordinatesBatch(std::int32_t Source, std::int32_t Target, std::in
       double in1 = In1[start + i], in2 = In2[start + i];
       const double in3 = In3[start + i];
       if (geodeticSource) {
-        in1 = PackedDmsToRadians(AnglesInDegrees, in1);
-        in2 = PackedDmsToRadians(AnglesInDegrees, in2);
+        in1 = internal::PackedDmsToRadians<Real>(AnglesInDegrees, in1);
+        in2 = internal::PackedDmsToRadians<Real>(AnglesInDegrees, in2);
       }
       copies->first[i] = in1;
       copies->second[i] = in2;
@@ -434,7 +451,7 @@ void TransformCoordinatesBatch(std::int32_t Source, std::int32_t Target, std::in
         std::fill_n(next->second, n, 0.0);
         std::fill_n(next->third, n, 0.0);
       }
-      RunStepBatch(step, parameters, n, *current, *next, failures);
+      RunStepBatch<Real>(step, parameters, n, *current, *next, failures);
       for (std::size_t i = 0; i < n; ++i) {
         if (failures[i]) messages[i][messageCount[i]++] = failures[i];
       }
@@ -466,6 +483,20 @@ void TransformCoordinatesBatch(std::int32_t Source, std::int32_t Target, std::in
       if (MessageCounts) MessageCounts[start + i] = messageCount[i];
     }
   }
+}
+
+}  // namespace
+
+void TransformCoordinatesBatch(std::int32_t Source, std::int32_t Target, std::int32_t SourceZone,
+                               std::size_t Count, const double* In1, const double* In2,
+                               const double* In3, double CentralMeridian1942,
+                               double CentralMeridian2000, std::int32_t TargetZone,
+                               bool AnglesInDegrees, double* Out1, double* Out2, double* Out3,
+                               std::int32_t* MessageCounts, Engine engine) {
+  const auto transform =
+      engine == Engine::Double ? TransformBatch<double> : TransformBatch<long double>;
+  transform(Source, Target, SourceZone, Count, In1, In2, In3, CentralMeridian1942,
+            CentralMeridian2000, TargetZone, AnglesInDegrees, Out1, Out2, Out3, MessageCounts);
 }
 
 }  // namespace zazozo

@@ -163,9 +163,9 @@ Multiples<Real> MultipleHyperbolicsFromExp(Real e1) {
 
 // Sums of a Krueger series, sum c_i sin(2i theta) cosh(2i eta) and
 // sum c_i cos(2i theta) sinh(2i eta), each added in the order i = 1..4.
-template <class Real>
+template <class Real, class Sum>
 void SeriesSums(const Real (&c)[kSeriesTerms], const Multiples<Real>& angles,
-                const Multiples<Real>& hyperbolics, long double& sumSin, long double& sumCos) {
+                const Multiples<Real>& hyperbolics, Sum& sumSin, Sum& sumCos) {
   Real s = 0, t = 0;
   for (int i = 0; i < kSeriesTerms; ++i) {
     s = s + c[i] * angles.sin[i] * hyperbolics.cos[i];
@@ -176,17 +176,19 @@ void SeriesSums(const Real (&c)[kSeriesTerms], const Multiples<Real>& angles,
 }
 
 // The sums from sin and cos of 2 theta, its shift d and e^(2 eta), in double
-// precision (coefficients cDouble) where |eta| allows.
+// precision (coefficients cDouble) where |eta| allows, and always in the
+// double engine.
+template <class Real>
 void SeriesSums(const long double (&c)[kSeriesTerms], const double (&cDouble)[kSeriesTerms],
-                long double sin2, long double cos2, long double d, long double expTwoEta,
-                long double eta, long double& sumSin, long double& sumCos) {
-  if (std::fabs(eta) <= kDoubleSeriesLimit) {
+                Real sin2, Real cos2, Real d, Real expTwoEta, Real eta, Real& sumSin,
+                Real& sumCos) {
+  if (!kIsReference<Real> || std::fabs(eta) <= kDoubleSeriesLimit) {
     SeriesSums(cDouble,
                MultipleAnglesShifted(
                    MultipleAnglesFrom(static_cast<double>(sin2), static_cast<double>(cos2)),
                    static_cast<double>(d)),
                MultipleHyperbolicsFromExp(static_cast<double>(expTwoEta)), sumSin, sumCos);
-  } else {
+  } else if constexpr (kIsReference<Real>) {
     SeriesSums(c, MultipleAnglesShifted(MultipleAnglesFrom(sin2, cos2), d),
                MultipleHyperbolicsFromExp(expTwoEta), sumSin, sumCos);
   }
@@ -212,15 +214,16 @@ constexpr std::array<double, kExpTailTerms + 2> kInverseFactorials = [] {
   return r;
 }();
 
-long double ConformalFactor(long double e, long double u) {
+template <class Real>
+Real ConformalFactor(Real e, Real u) {
   const double ud = static_cast<double>(u), v = ud * ud;
   double tail = 0;
   for (int k = kAtanhTailTerms; k >= 1; --k) tail = kOddReciprocals[k] + v * tail;
-  const long double y = -e * (u + static_cast<long double>(ud * v * tail));
+  const Real y = -e * (u + static_cast<Real>(ud * v * tail));
   const double yd = static_cast<double>(y);
   double expTail = 0;
   for (int k = kExpTailTerms + 1; k >= 2; --k) expTail = kInverseFactorials[k] + yd * expTail;
-  return 1 + (y + static_cast<long double>(yd * yd * expTail));
+  return 1 + (y + static_cast<Real>(yd * yd * expTail));
 }
 
 // Tangents beyond which the first-order shifts below are not used (angles within
@@ -229,15 +232,18 @@ constexpr long double kShiftedTangentLimit = 1e4L;
 
 // Tangent(angle rounded to double), given the tangent t of the angle itself:
 // tan(angle + d) = t + d (1 + t^2) to extended precision for the rounding d.
-double TangentOfRounded(long double angle, long double t) {
-  if (!(std::fabs(t) <= kShiftedTangentLimit)) return Tangent(static_cast<double>(angle));
-  const long double d = static_cast<long double>(static_cast<double>(angle)) - angle;
+template <class Real>
+double TangentOfRounded(Real angle, Real t) {
+  if (!(std::fabs(t) <= static_cast<Real>(kShiftedTangentLimit)))
+    return TangentOf<Real>(static_cast<double>(angle));
+  const Real d = static_cast<Real>(static_cast<double>(angle)) - angle;
   return static_cast<double>(t + d * (1 + t * t));
 }
 
 // QuadrantArcTan(y, x), by the library's own arctangent where x > 0.
-long double AngleOf(long double y, long double x) {
-  return x > 0 ? ArcTanOfRatio(y, x) : QuadrantArcTan(y, x);
+template <class Real>
+Real AngleOf(Real y, Real x) {
+  return x > 0 ? ArcTanOfRatio(y, x) : QuadrantArcTanOf(y, x);
 }
 
 // QuadrantArcTan(y, x) where y is Tangent of an angle, and t the tangent of
@@ -245,16 +251,18 @@ long double AngleOf(long double y, long double x) {
 // the arctangent of the angle that the rounding waits for, and is then moved
 // by y - t to first order (the second, below (y - t)^2/x^2 < 1e-30, is beyond
 // extended precision).
+template <class Real>
 struct AngleOfRounded {
-  bool shifted;           // the angle of (x, t) moved to that of (x, y)
-  long double base;       // angle of (x, t) if shifted, else of (x, y)
-  long double inverseR2;  // 1/(x^2 + t^2) if shifted, else 1/(x^2 + y^2)
-  long double r2;
+  bool shifted;    // the angle of (x, t) moved to that of (x, y)
+  Real base;       // angle of (x, t) if shifted, else of (x, y)
+  Real inverseR2;  // 1/(x^2 + t^2) if shifted, else 1/(x^2 + y^2)
+  Real r2;
 };
 
-AngleOfRounded BeginAngleOfRounded(long double t, long double x) {
-  AngleOfRounded a{};
-  a.shifted = x > 0 && std::fabs(t) <= kShiftedTangentLimit;
+template <class Real>
+AngleOfRounded<Real> BeginAngleOfRounded(Real t, Real x) {
+  AngleOfRounded<Real> a{};
+  a.shifted = x > 0 && std::fabs(t) <= static_cast<Real>(kShiftedTangentLimit);
   if (a.shifted) {
     a.base = ArcTanOfRatio(t, x);
     a.r2 = t * t + x * x;
@@ -263,13 +271,14 @@ AngleOfRounded BeginAngleOfRounded(long double t, long double x) {
   return a;
 }
 
-long double FinishAngleOfRounded(AngleOfRounded& a, long double t, double y, long double x) {
+template <class Real>
+Real FinishAngleOfRounded(AngleOfRounded<Real>& a, Real t, double y, Real x) {
   if (a.shifted) {
-    return a.base + static_cast<long double>(static_cast<double>(y - t) * static_cast<double>(x) *
-                                             a.inverseR2);
+    return a.base +
+           static_cast<Real>(static_cast<double>(y - t) * static_cast<double>(x) * a.inverseR2);
   }
-  a.base = AngleOf(y, x);
-  a.r2 = y * static_cast<long double>(y) + x * x;
+  a.base = AngleOf<Real>(y, x);
+  a.r2 = y * static_cast<Real>(y) + x * x;
   a.inverseR2 = 1 / a.r2;
   return a.base;
 }
@@ -283,21 +292,25 @@ constexpr std::size_t kLanes = 8;
 // Gauss-Krueger coordinates on the GRS80 ellipsoid (scale 1, no false
 // coordinates) of latitude B and longitude difference l from the central
 // meridian, for n <= kLanes points.
+template <class Real>
 void KrugerForward(std::size_t n, const double* B, const double* l, double* xTM, double* yTM) {
   const KrugerSeries& s = Series();
-  const long double e = kGrs80Eccentricity;
-  long double sinl[kLanes], cosl[kLanes], w[kLanes], tanChiExact[kLanes], cosChi[kLanes];
-  long double xi[kLanes], eta[kLanes], expTwoEta[kLanes];
+  const Real A = static_cast<Real>(s.A), inverseA = static_cast<Real>(s.inverseA);
+  const Real e = kGrs80Eccentricity;
+  Real sinl[kLanes], cosl[kLanes], w[kLanes], tanChiExact[kLanes], cosChi[kLanes];
+  Real xi[kLanes], eta[kLanes], expTwoEta[kLanes];
   double tanChi[kLanes];
-  AngleOfRounded xiAngle[kLanes];
+  AngleOfRounded<Real> xiAngle[kLanes];
   for (std::size_t k = 0; k < n; ++k) {
-    long double sinB, cosB;
-    SinCos(B[k], sinB, cosB);
-    SinCos(l[k], sinl[k], cosl[k]);
+    Real sinB, cosB;
+    SinCos(static_cast<Real>(B[k]), sinB, cosB);
+    SinCos(static_cast<Real>(l[k]), sinl[k], cosl[k]);
     // RealPower((1 - e sin B)/(1 + e sin B), e/2), which takes its exponential path.
-    const long double P = ConformalFactor(e, e * sinB);
+    const Real P = ConformalFactor<Real>(e, e * sinB);
     // tan(B/2 + pi/4) = (1 + sin B) / cos B.
-    w[k] = TangentOfRounded(B[k] / 2.0L + kQuarterPi, (1 + sinB) / cosB) * P;
+    w[k] = TangentOfRounded<Real>(static_cast<Real>(B[k]) / 2 + static_cast<Real>(kQuarterPi),
+                                  (1 + sinB) / cosB) *
+           P;
     // chi = 2 arctan w - pi/2 has tan chi = (w^2 - 1)/2w and cos chi = 2w/(1 + w^2).
     tanChiExact[k] = (w[k] * w[k] - 1) / (2 * w[k]);
     cosChi[k] = 2 * w[k] / (1 + w[k] * w[k]);
@@ -305,55 +318,63 @@ void KrugerForward(std::size_t n, const double* B, const double* l, double* xTM,
   // xi = QuadrantArcTan(Tangent(chi), cos l).
   for (std::size_t k = 0; k < n; ++k) xiAngle[k] = BeginAngleOfRounded(tanChiExact[k], cosl[k]);
   for (std::size_t k = 0; k < n; ++k) {
-    const long double chi = 2 * ArcTanOfRatio(w[k], 1) - kHalfPi;
-    tanChi[k] = TangentOfRounded(chi, tanChiExact[k]);
+    if constexpr (kIsReference<Real>) {
+      const Real chi = 2 * ArcTanOfRatio(w[k], Real(1)) - static_cast<Real>(kHalfPi);
+      tanChi[k] = TangentOfRounded(chi, tanChiExact[k]);
+    } else {
+      tanChi[k] = tanChiExact[k];  // the angle is not rounded to another type
+    }
   }
   for (std::size_t k = 0; k < n; ++k) {
     xi[k] = FinishAngleOfRounded(xiAngle[k], tanChiExact[k], tanChi[k], cosl[k]);
     // ln((1 + c)/(1 - c))/2 = artanh c, and e^(2 eta) = (1 + c)/(1 - c).
-    const long double cosChiSinl = cosChi[k] * sinl[k];
+    const Real cosChiSinl = cosChi[k] * sinl[k];
     eta[k] = ArcTanh(cosChiSinl);
     expTwoEta[k] = (1 + cosChiSinl) / (1 - cosChiSinl);
   }
   for (std::size_t k = 0; k < n; ++k) {
-    const double Axi = static_cast<double>(s.A * xi[k]);
-    const double Aeta = static_cast<double>(s.A * eta[k]);
+    const double Axi = static_cast<double>(A * xi[k]);
+    const double Aeta = static_cast<double>(A * eta[k]);
     // The multiple angles of xiAngle.base, the angle of (cos l, y), moved to
     // 2 Axi/A; the hyperbolic functions of 2 eta moved to 2 Aeta/A.
-    const AngleOfRounded& a = xiAngle[k];
-    const long double y = a.shifted ? tanChiExact[k] : static_cast<long double>(tanChi[k]);
-    long double sumX, sumY;
+    const AngleOfRounded<Real>& a = xiAngle[k];
+    const Real y = a.shifted ? tanChiExact[k] : static_cast<Real>(tanChi[k]);
+    Real sumX, sumY;
     if (a.r2 > 0) {
-      SeriesSums(s.alpha, s.alphaDouble, 2 * y * cosl[k] * a.inverseR2,
-                 (cosl[k] * cosl[k] - y * y) * a.inverseR2, 2 * Axi * s.inverseA - 2 * a.base,
-                 expTwoEta[k] * (1 + (2 * Aeta * s.inverseA - 2 * eta[k])), eta[k], sumX, sumY);
+      SeriesSums<Real>(s.alpha, s.alphaDouble, 2 * y * cosl[k] * a.inverseR2,
+                       (cosl[k] * cosl[k] - y * y) * a.inverseR2, 2 * Axi * inverseA - 2 * a.base,
+                       expTwoEta[k] * (1 + (2 * Aeta * inverseA - 2 * eta[k])), eta[k], sumX, sumY);
     } else {
-      long double sin2, cos2;
-      SinCos(2 * Axi / s.A, sin2, cos2);
-      SeriesSums(s.alpha, s.alphaDouble, sin2, cos2, 0,
-                 expTwoEta[k] * (1 + (2 * Aeta * s.inverseA - 2 * eta[k])), eta[k], sumX, sumY);
+      Real sin2, cos2;
+      SinCos(2 * Axi / A, sin2, cos2);
+      SeriesSums<Real>(s.alpha, s.alphaDouble, sin2, cos2, 0,
+                       expTwoEta[k] * (1 + (2 * Aeta * inverseA - 2 * eta[k])), eta[k], sumX, sumY);
     }
-    xTM[k] = static_cast<double>(Axi + s.A * sumX);
-    yTM[k] = static_cast<double>(Aeta + s.A * sumY);
+    xTM[k] = static_cast<double>(Axi + A * sumX);
+    yTM[k] = static_cast<double>(Aeta + A * sumY);
   }
 }
 
 // The same for one point.
 void KrugerForward(double B, double l, double& xTM, double& yTM) {
-  KrugerForward(1, &B, &l, &xTM, &yTM);
+  KrugerForward<long double>(1, &B, &l, &xTM, &yTM);
 }
 
 // True when |eta| <= 1 and eta is not a whole number (-1, 0 or 1), where
 // RealPower takes its exponential path; false for NaN. (Tested without
 // std::trunc, whose x87 form switches the rounding mode twice.)
-bool IsFractionWithinOne(long double eta) {
+template <class Real>
+bool IsFractionWithinOne(Real eta) {
   return std::fabs(eta) < 1 && eta != 0;
 }
 
 // RealPower(e, eta), the exponential by the library's own where RealPower would
 // take its exponential path (e^(eta ln e) with ln e = 1 to extended precision).
-long double ExpOfEta(long double eta) {
-  if (!IsFractionWithinOne(eta)) return RealPower(kEuler, eta);
+template <class Real>
+Real ExpOfEta(Real eta) {
+  if constexpr (kIsReference<Real>) {
+    if (!IsFractionWithinOne(eta)) return RealPower(kEuler, eta);
+  }
   return Exp(eta);
 }
 
@@ -364,27 +385,29 @@ constexpr long double kSmallMove = 1e-3L;
 
 // Latitude B and longitude difference l (radians) of the plane point (xi0, eta0),
 // metres, freed of the false coordinates and divided by the central scale.
+template <class Real>
 void KrugerInverse(std::size_t n, const double* xi0, const double* eta0, double* B, double* l) {
   const KrugerSeries& s = Series();
-  long double sinXi[kLanes], cosXi[kLanes], E[kLanes], tanGExact[kLanes], cosG[kLanes];
-  long double sinChi[kLanes], cosChi[kLanes], chi[kLanes], g[kLanes];
-  AngleOfRounded lAngle[kLanes];
+  const Real inverseA = static_cast<Real>(s.inverseA);
+  Real sinXi[kLanes], cosXi[kLanes], E[kLanes], tanGExact[kLanes], cosG[kLanes];
+  Real sinChi[kLanes], cosChi[kLanes], chi[kLanes], g[kLanes];
+  AngleOfRounded<Real> lAngle[kLanes];
   for (std::size_t k = 0; k < n; ++k) {
     // The series at 2 xi0/A and 2 eta0/A from the functions of xi0/A and eta0/A,
     // which then move to xi and eta by the sums of the series.
-    const long double xiStart = xi0[k] * s.inverseA, etaStart = eta0[k] * s.inverseA;
-    long double sinStart, cosStart;
+    const Real xiStart = xi0[k] * inverseA, etaStart = eta0[k] * inverseA;
+    Real sinStart, cosStart;
     SinCos(xiStart, sinStart, cosStart);
-    const long double expStart = Exp(etaStart);
-    long double sumXi, sumEta;
-    SeriesSums(s.beta, s.betaDouble, 2 * sinStart * cosStart,
-               cosStart * cosStart - sinStart * sinStart, 0, expStart * expStart, etaStart, sumXi,
-               sumEta);
+    const Real expStart = Exp(etaStart);
+    Real sumXi, sumEta;
+    SeriesSums<Real>(s.beta, s.betaDouble, 2 * sinStart * cosStart,
+                     cosStart * cosStart - sinStart * sinStart, 0, expStart * expStart, etaStart,
+                     sumXi, sumEta);
     // xi = xi1/A and eta = eta1/A.
-    const long double xi = xiStart + sumXi;
-    const long double eta = etaStart + sumEta;
+    const Real xi = xiStart + sumXi;
+    const Real eta = etaStart + sumEta;
 
-    if (std::fabs(sumXi) <= kSmallMove) {
+    if (std::fabs(sumXi) <= static_cast<Real>(kSmallMove)) {
       const double m = static_cast<double>(sumXi), m2 = m * m;
       const double sinM = m - m * m2 * (1.0 / 6 - m2 * (1.0 / 120));
       const double versM = m2 * (1.0 / 2 - m2 * (1.0 / 24));
@@ -393,7 +416,7 @@ void KrugerInverse(std::size_t n, const double* xi0, const double* eta0, double*
     } else {
       SinCos(xi, sinXi[k], cosXi[k]);
     }
-    if (std::fabs(sumEta) <= kSmallMove && IsFractionWithinOne(eta)) {
+    if (std::fabs(sumEta) <= static_cast<Real>(kSmallMove) && IsFractionWithinOne(eta)) {
       const double m = static_cast<double>(sumEta);
       const double expm1 =
           m * (1 + m * (1.0 / 2 + m * (1.0 / 6 + m * (1.0 / 24 + m * (1.0 / 120)))));
@@ -413,7 +436,11 @@ void KrugerInverse(std::size_t n, const double* xi0, const double* eta0, double*
     cosChi[k] = std::sqrt(1 - sinChi[k] * sinChi[k]);
   }
   for (std::size_t k = 0; k < n; ++k) chi[k] = AngleOf(sinChi[k], cosChi[k]);
-  for (std::size_t k = 0; k < n; ++k) g[k] = 2 * ArcTanOfRatio(E[k], 1) - kHalfPi;
+  if constexpr (kIsReference<Real>) {
+    for (std::size_t k = 0; k < n; ++k) {
+      g[k] = 2 * ArcTanOfRatio(E[k], Real(1)) - static_cast<Real>(kHalfPi);
+    }
+  }
   for (std::size_t k = 0; k < n; ++k) {
     const double sc = static_cast<double>(sinChi[k]), cc = static_cast<double>(cosChi[k]);
     const Multiples<double> chiAngles = MultipleAnglesFrom(2 * sc * cc, cc * cc - sc * sc);
@@ -421,18 +448,20 @@ void KrugerInverse(std::size_t n, const double* xi0, const double* eta0, double*
     for (int i = 0; i < kSeriesTerms; ++i) {
       sumChi = sumChi + s.deltaDouble[i] * chiAngles.sin[i];
     }
-    l[k] = static_cast<double>(FinishAngleOfRounded(
-        lAngle[k], tanGExact[k], TangentOfRounded(g[k], tanGExact[k]), cosXi[k]));
+    const double tanG = kIsReference<Real> ? TangentOfRounded(g[k], tanGExact[k])
+                                           : static_cast<double>(tanGExact[k]);
+    l[k] = static_cast<double>(FinishAngleOfRounded(lAngle[k], tanGExact[k], tanG, cosXi[k]));
     B[k] = static_cast<double>(chi[k] + sumChi);
   }
 }
 
 // The same for one point.
 void KrugerInverse(double xi0, double eta0, double& B, double& l) {
-  KrugerInverse(1, &xi0, &eta0, &B, &l);
+  KrugerInverse<long double>(1, &xi0, &eta0, &B, &l);
 }
 
-long double ZoneFalseEasting(long double zone) {
+template <class Real>
+Real ZoneFalseEasting(Real zone) {
   return zone * kZoneEastingStep + kZoneEastingOffset;
 }
 
@@ -448,87 +477,100 @@ internal::Failure WriteIfFinite(double first, double second, double& out1, doubl
 }
 
 // What the 2000 forward projection hands to KrugerForward, and the false easting.
+template <class Real>
 struct Forward2000Input {
   double l;  // longitude difference from the central meridian, radians
-  long double falseEasting;
+  Real falseEasting;
 };
 
-Forward2000Input Prepare2000(double L, double L0) {
-  const long double rho = DegreesPerRadian();
+template <class Real>
+Forward2000Input<Real> Prepare2000(double L, double L0) {
+  const Real rho = DegreesPerRadian();
   const double longitude = static_cast<double>(L * rho);
-  long double centralMeridian = L0;
-  long double falseEasting = 0;
+  Real centralMeridian = L0;
+  Real falseEasting = 0;
   if (L0 != 0) {
-    falseEasting = ZoneFalseEasting(std::trunc(L0 / static_cast<long double>(kZoneWidth2000)));
+    falseEasting = ZoneFalseEasting(std::trunc(L0 / static_cast<Real>(kZoneWidth2000)));
   } else {
-    const long double q = longitude / static_cast<long double>(kZoneWidth2000);
-    const long double whole = std::trunc(q);
-    const long double zone = q - whole >= kZoneRoundingThreshold ? whole + 1 : whole;
+    const Real q = longitude / static_cast<Real>(kZoneWidth2000);
+    const Real whole = std::trunc(q);
+    const Real zone = q - whole >= static_cast<Real>(kZoneRoundingThreshold) ? whole + 1 : whole;
     centralMeridian = kZoneWidth2000 * zone;
     falseEasting = ZoneFalseEasting(zone);
   }
   return {static_cast<double>((longitude - centralMeridian) / rho), falseEasting};
 }
 
-internal::Failure Finish2000(double xTM, double yTM, long double falseEasting, double& x,
-                             double& y) {
-  const double easting =
-      static_cast<double>(kScale2000 * static_cast<long double>(yTM) + falseEasting);
+template <class Real>
+internal::Failure Finish2000(double xTM, double yTM, Real falseEasting, double& x, double& y) {
+  const double easting = static_cast<double>(kScale2000 * static_cast<Real>(yTM) + falseEasting);
   if (std::isfinite(easting)) {
-    if (const internal::Failure outside = domain::Forward2000Failure(falseEasting, easting)) {
+    if (const internal::Failure outside =
+            domain::Forward2000Failure(static_cast<long double>(falseEasting), easting)) {
       return outside;
     }
   }
   return WriteIfFinite(
-      static_cast<double>(kScale2000 * static_cast<long double>(xTM) + kFalseNorthing2000), easting,
-      x, y);
+      static_cast<double>(kScale2000 * static_cast<Real>(xTM) + kFalseNorthing2000), easting, x,
+      y);
 }
 
 // The longitude difference l from 19 E of the 1992 system; false outside its band.
+template <class Real>
 bool Prepare1992(double L, double& l) {
-  const long double rho = DegreesPerRadian();
+  const Real rho = DegreesPerRadian();
   l = static_cast<double>(L - kCentralMeridian1992 / rho);
   return !(l > kAreaHalfWidth1992 / rho || l < -kAreaHalfWidth1992 / rho);
 }
 
+template <class Real>
 internal::Failure Finish1992(double xTM, double yTM, double& x, double& y) {
   return WriteIfFinite(
-      static_cast<double>(kScale1992 * static_cast<long double>(xTM) + kFalseNorthing1992),
-      static_cast<double>(kScale1992 * static_cast<long double>(yTM) + kFalseEasting1992), x, y);
+      static_cast<double>(kScale1992 * static_cast<Real>(xTM) + kFalseNorthing1992),
+      static_cast<double>(kScale1992 * static_cast<Real>(yTM) + kFalseEasting1992), x, y);
 }
 
 // What the 2000 inverse projection hands to KrugerInverse, and the zone.
+template <class Real>
 struct Inverse2000Input {
   double xi0, eta0;
-  long double zone;
+  Real zone;
 };
 
-Inverse2000Input PrepareInverse2000(double x, double y) {
-  const long double zone = std::trunc(y / static_cast<long double>(kZoneEastingStep));
-  const long double falseEasting = ZoneFalseEasting(zone);
-  return {static_cast<double>(x / static_cast<long double>(kScale2000)),
+template <class Real>
+Inverse2000Input<Real> PrepareInverse2000(double x, double y) {
+  const Real zone = std::trunc(y / static_cast<Real>(kZoneEastingStep));
+  const Real falseEasting = ZoneFalseEasting(zone);
+  return {static_cast<double>(x / static_cast<Real>(kScale2000)),
           static_cast<double>((y - falseEasting) / kScale2000), zone};
 }
 
-internal::Failure FinishInverse2000(double b, double l, long double zone, double& B, double& L) {
-  if (const internal::Failure outside = domain::Inverse2000Failure(zone)) return outside;
-  return WriteIfFinite(b, static_cast<double>(l + kZoneWidth2000 * zone / DegreesPerRadian()), B,
-                       L);
+template <class Real>
+internal::Failure FinishInverse2000(double b, double l, Real zone, double& B, double& L) {
+  if (const internal::Failure outside = domain::Inverse2000Failure(static_cast<long double>(zone))) {
+    return outside;
+  }
+  return WriteIfFinite(
+      b, static_cast<double>(l + kZoneWidth2000 * zone / static_cast<Real>(DegreesPerRadian())), B,
+      L);
 }
 
+template <class Real>
 double Xi0Of1992(double x) {
-  return static_cast<double>((x - kFalseNorthing1992) / static_cast<long double>(kScale1992));
+  return static_cast<double>((x - kFalseNorthing1992) / static_cast<Real>(kScale1992));
 }
 
+template <class Real>
 double Eta0Of1992(double y) {
-  return static_cast<double>((y - kFalseEasting1992) / static_cast<long double>(kScale1992));
+  return static_cast<double>((y - kFalseEasting1992) / static_cast<Real>(kScale1992));
 }
 
+template <class Real>
 internal::Failure FinishInverse1992(double b, double l, double& B, double& L) {
   return WriteIfFinite(
       b,
       domain::NormalisedLongitude(static_cast<double>(
-          l + kCentralMeridian1992 / static_cast<long double>(DegreesPerRadian()))),
+          l + kCentralMeridian1992 / static_cast<Real>(DegreesPerRadian()))),
       B, L);
 }
 
@@ -537,14 +579,14 @@ internal::Failure FinishInverse1992(double b, double l, double& B, double& L) {
 namespace internal {
 
 Failure Wgs84To2000(double B, double L, double L0, double& x, double& y) {
-  const Forward2000Input in = Prepare2000(L, L0);
+  const Forward2000Input<long double> in = Prepare2000<long double>(L, L0);
   double xTM = 0, yTM = 0;
   KrugerForward(B, in.l, xTM, yTM);
   return Finish2000(xTM, yTM, in.falseEasting, x, y);
 }
 
 Failure System2000ToWgs84(double x, double y, double& B, double& L) {
-  const Inverse2000Input in = PrepareInverse2000(x, y);
+  const Inverse2000Input<long double> in = PrepareInverse2000<long double>(x, y);
   double b = 0, l = 0;
   KrugerInverse(in.xi0, in.eta0, b, l);
   return FinishInverse2000(b, l, in.zone, B, L);
@@ -552,56 +594,59 @@ Failure System2000ToWgs84(double x, double y, double& B, double& L) {
 
 Failure Wgs84To1992(double B, double L, double& x, double& y) {
   double l = 0;
-  if (!Prepare1992(L, l)) return kOutsideAreaMessage;
+  if (!Prepare1992<long double>(L, l)) return kOutsideAreaMessage;
   double xTM = 0, yTM = 0;
   KrugerForward(B, l, xTM, yTM);
-  return Finish1992(xTM, yTM, x, y);
+  return Finish1992<long double>(xTM, yTM, x, y);
 }
 
 Failure System1992ToWgs84(double x, double y, double& B, double& L) {
   double b = 0, l = 0;
-  KrugerInverse(Xi0Of1992(x), Eta0Of1992(y), b, l);
-  return FinishInverse1992(b, l, B, L);
+  KrugerInverse(Xi0Of1992<long double>(x), Eta0Of1992<long double>(y), b, l);
+  return FinishInverse1992<long double>(b, l, B, L);
 }
 
+template <class Real>
 void Wgs84To2000(double L0, std::size_t Count, const double* B, const double* L, double* x,
                  double* y, Failure* failures) {
   for (std::size_t start = 0; start < Count; start += kLanes) {
     const std::size_t n = std::min(kLanes, Count - start);
     double b[kLanes], l[kLanes], xTM[kLanes], yTM[kLanes];
-    long double falseEasting[kLanes];
+    Real falseEasting[kLanes];
     for (std::size_t k = 0; k < n; ++k) {
-      const Forward2000Input in = Prepare2000(L[start + k], L0);
+      const Forward2000Input<Real> in = Prepare2000<Real>(L[start + k], L0);
       b[k] = B[start + k];
       l[k] = in.l;
       falseEasting[k] = in.falseEasting;
     }
-    KrugerForward(n, b, l, xTM, yTM);
+    KrugerForward<Real>(n, b, l, xTM, yTM);
     for (std::size_t k = 0; k < n; ++k) {
       failures[start + k] = Finish2000(xTM[k], yTM[k], falseEasting[k], x[start + k], y[start + k]);
     }
   }
 }
 
+template <class Real>
 void System2000ToWgs84(std::size_t Count, const double* x, const double* y, double* B, double* L,
                        Failure* failures) {
   for (std::size_t start = 0; start < Count; start += kLanes) {
     const std::size_t n = std::min(kLanes, Count - start);
     double xi0[kLanes], eta0[kLanes], b[kLanes], l[kLanes];
-    long double zone[kLanes];
+    Real zone[kLanes];
     for (std::size_t k = 0; k < n; ++k) {
-      const Inverse2000Input in = PrepareInverse2000(x[start + k], y[start + k]);
+      const Inverse2000Input<Real> in = PrepareInverse2000<Real>(x[start + k], y[start + k]);
       xi0[k] = in.xi0;
       eta0[k] = in.eta0;
       zone[k] = in.zone;
     }
-    KrugerInverse(n, xi0, eta0, b, l);
+    KrugerInverse<Real>(n, xi0, eta0, b, l);
     for (std::size_t k = 0; k < n; ++k) {
       failures[start + k] = FinishInverse2000(b[k], l[k], zone[k], B[start + k], L[start + k]);
     }
   }
 }
 
+template <class Real>
 void Wgs84To1992(std::size_t Count, const double* B, const double* L, double* x, double* y,
                  Failure* failures) {
   // The points inside the band go through the projection together, in order;
@@ -612,7 +657,7 @@ void Wgs84To1992(std::size_t Count, const double* B, const double* L, double* x,
     std::size_t n = 0;
     for (; start < Count && n < kLanes; ++start) {
       double li = 0;
-      if (Prepare1992(L[start], li)) {
+      if (Prepare1992<Real>(L[start], li)) {
         b[n] = B[start];
         l[n] = li;
         index[n++] = start;
@@ -620,28 +665,43 @@ void Wgs84To1992(std::size_t Count, const double* B, const double* L, double* x,
         failures[start] = kOutsideAreaMessage;
       }
     }
-    KrugerForward(n, b, l, xTM, yTM);
+    KrugerForward<Real>(n, b, l, xTM, yTM);
     for (std::size_t k = 0; k < n; ++k) {
-      failures[index[k]] = Finish1992(xTM[k], yTM[k], x[index[k]], y[index[k]]);
+      failures[index[k]] = Finish1992<Real>(xTM[k], yTM[k], x[index[k]], y[index[k]]);
     }
   }
 }
 
+template <class Real>
 void System1992ToWgs84(std::size_t Count, const double* x, const double* y, double* B, double* L,
                        Failure* failures) {
   for (std::size_t start = 0; start < Count; start += kLanes) {
     const std::size_t n = std::min(kLanes, Count - start);
     double xi0[kLanes], eta0[kLanes], b[kLanes], l[kLanes];
     for (std::size_t k = 0; k < n; ++k) {
-      xi0[k] = Xi0Of1992(x[start + k]);
-      eta0[k] = Eta0Of1992(y[start + k]);
+      xi0[k] = Xi0Of1992<Real>(x[start + k]);
+      eta0[k] = Eta0Of1992<Real>(y[start + k]);
     }
-    KrugerInverse(n, xi0, eta0, b, l);
+    KrugerInverse<Real>(n, xi0, eta0, b, l);
     for (std::size_t k = 0; k < n; ++k) {
-      failures[start + k] = FinishInverse1992(b[k], l[k], B[start + k], L[start + k]);
+      failures[start + k] = FinishInverse1992<Real>(b[k], l[k], B[start + k], L[start + k]);
     }
   }
 }
+
+// The two engines.
+#define ZAZOZO_INSTANTIATE(Real)                                                               \
+  template void Wgs84To2000<Real>(double, std::size_t, const double*, const double*, double*,  \
+                                  double*, Failure*);                                          \
+  template void System2000ToWgs84<Real>(std::size_t, const double*, const double*, double*,    \
+                                        double*, Failure*);                                    \
+  template void Wgs84To1992<Real>(std::size_t, const double*, const double*, double*, double*, \
+                                  Failure*);                                                   \
+  template void System1992ToWgs84<Real>(std::size_t, const double*, const double*, double*,    \
+                                        double*, Failure*);
+ZAZOZO_INSTANTIATE(long double)
+ZAZOZO_INSTANTIATE(double)
+#undef ZAZOZO_INSTANTIATE
 
 }  // namespace internal
 

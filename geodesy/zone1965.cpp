@@ -22,9 +22,11 @@
 // The refinement sets hold the published coefficients and, for the rest, a
 // fit (tools/zone1965_fit): refined coordinates may differ by up to a few
 // decimetres from those of software that holds the complete official sets.
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "geodesy/domain.h"
 #include "geodesy/kernels.h"
@@ -63,27 +65,110 @@ double ValueAtExpansionPoint(double expansion_point, double published_constant_t
 // The polynomial terms of both outputs after the constant one: sum1 += (d1^(i-j)
 // c_k) d2^j for k = 1..20, sum2 likewise with c_(21+k), each extended product
 // rounded into the double sum in turn.
-void AddZonePolynomialTerms(const double* c, long double d1, long double d2, double& sum1,
-                            double& sum2) {
+template <class Real>
+void AddZonePolynomialTerms(const double* c, Real d1, Real d2, double& sum1, double& sum2) {
   int k = 1;
   for (int i = 1; i <= kPolynomialDegree; ++i) {
     for (int j = 0; j <= i; ++j, ++k) {
-      sum1 += RealPower(d1, i - j) * c[k] * RealPower(d2, j);
-      sum2 += RealPower(d1, i - j) * c[zone1965::kTermsPerOutput + k] * RealPower(d2, j);
+      sum1 += WholePowerOf(d1, i - j) * c[k] * WholePowerOf(d2, j);
+      sum2 += WholePowerOf(d1, i - j) * c[zone1965::kTermsPerOutput + k] * WholePowerOf(d2, j);
     }
   }
 }
+
+// A refinement set in double precision, for the double engine: the
+// coefficients of zone1965::kRefinementSets rounded to double.
+struct DoubleRefinementSet {
+  std::int32_t N;
+  double S, U0, V0, P0, Q0;
+  std::vector<double> A, B;
+};
+
+std::array<std::array<DoubleRefinementSet, zone1965::kZoneCount>, 2> MakeDoubleRefinementSets() {
+  std::array<std::array<DoubleRefinementSet, zone1965::kZoneCount>, 2> sets{};
+  for (std::size_t d = 0; d < 2; ++d) {
+    for (std::size_t z = 0; z < zone1965::kZoneCount; ++z) {
+      const zone1965::RefinementSet& set = zone1965::kRefinementSets[d][z];
+      DoubleRefinementSet& out = sets[d][z];
+      out.N = set.N;
+      out.S = static_cast<double>(set.S);
+      out.U0 = static_cast<double>(set.U0);
+      out.V0 = static_cast<double>(set.V0);
+      out.P0 = static_cast<double>(set.P0);
+      out.Q0 = static_cast<double>(set.Q0);
+      out.A.assign(set.A.begin(), set.A.end());
+      out.B.assign(set.B.begin(), set.B.end());
+    }
+  }
+  return sets;
+}
+
+// The refinement (Zone1965Refinement) in the working type, for a checked
+// zone and direction 1 or 2.
+template <class Real>
+void Refinement(double& X, double& Y, std::int32_t Zone, double XIn, double YIn,
+                std::int32_t Direction) {
+  const auto& set = [&]() -> const auto& {
+    if constexpr (kIsReference<Real>) {
+      return zone1965::kRefinementSets[Direction - 1][Zone - 1];
+    } else {
+      static const auto sets = MakeDoubleRefinementSets();
+      return sets[Direction - 1][Zone - 1];
+    }
+  }
+  ();
+  const Real u = (XIn - set.U0) * set.S;
+  const Real v = (YIn - set.V0) * set.S;
+  double x = static_cast<double>(set.P0);
+  double y = static_cast<double>(set.Q0);
+  std::size_t k = 0;
+  Real pu = 1;
+  for (std::int32_t i = 0; i <= set.N; ++i) {
+    Real pv = 1;
+    for (std::int32_t j = 0; j <= set.N - i; ++j, ++k) {
+      x += pu * pv * set.A[k];
+      y += pu * pv * set.B[k];
+      pv = pv * v;
+    }
+    pu = pu * u;
+  }
+  X = x;
+  Y = y;
+}
+
+// The two 1965 steps of one point in the working type.
+template <class Real>
+internal::Failure FromKrasovsky(std::int32_t Zone, double& X, double& Y, double Latitude,
+                                double Longitude, bool Refine);
+template <class Real>
+internal::Failure ToKrasovsky(std::int32_t Zone, double& Latitude, double& Longitude, double X,
+                              double Y, bool Refine);
 }  // namespace
 
 namespace internal {
 
 Failure Zone1965FromKrasovsky(std::int32_t Zone, double& X, double& Y, double Latitude,
                               double Longitude, bool Refine) {
-  // Radians to degrees to arc-seconds, in extended precision throughout.
-  const long double latitude_seconds =
-      static_cast<long double>(Latitude) * DegreesPerRadian() * kSecondsPerDegree;
-  const long double longitude_seconds =
-      static_cast<long double>(Longitude) * DegreesPerRadian() * kSecondsPerDegree;
+  return FromKrasovsky<long double>(Zone, X, Y, Latitude, Longitude, Refine);
+}
+
+Failure KrasovskyFromZone1965(std::int32_t Zone, double& Latitude, double& Longitude, double X,
+                              double Y, bool Refine) {
+  return ToKrasovsky<long double>(Zone, Latitude, Longitude, X, Y, Refine);
+}
+
+}  // namespace internal
+
+namespace {
+
+template <class Real>
+internal::Failure FromKrasovsky(std::int32_t Zone, double& X, double& Y, double Latitude,
+                                double Longitude, bool Refine) {
+  // Radians to degrees to arc-seconds, in the working type throughout.
+  const Real secondsPerDegree = static_cast<Real>(kSecondsPerDegree);
+  const Real latitude_seconds = static_cast<Real>(Latitude) * DegreesPerRadian() * secondsPerDegree;
+  const Real longitude_seconds =
+      static_cast<Real>(Longitude) * DegreesPerRadian() * secondsPerDegree;
   if (!IsZone(Zone)) return kForwardZoneMessage.data();
   const zone1965::ZoneFrame& frame = zone1965::kZoneFrames[Zone - 1];
   const double* c = &zone1965::kForwardCoefficients[(Zone - 1) * zone1965::kCoefficientsPerZone];
@@ -95,7 +180,7 @@ Failure Zone1965FromKrasovsky(std::int32_t Zone, double& X, double& Y, double La
                          longitude_seconds - frame.Longitude0, x, y);
   if (Refine) {
     if (const Failure outside = domain::RefinementAreaFailure(Zone, x, y)) return outside;
-    Zone1965Refinement(x, y, Zone, x, y, 1);
+    Refinement<Real>(x, y, Zone, x, y, 1);
   }
   // Angles so far out that the polynomials leave the range of double, or
   // that are not finite, have no zone coordinates.
@@ -105,13 +190,14 @@ Failure Zone1965FromKrasovsky(std::int32_t Zone, double& X, double& Y, double La
   return nullptr;
 }
 
-Failure KrasovskyFromZone1965(std::int32_t Zone, double& Latitude, double& Longitude, double X,
+template <class Real>
+internal::Failure ToKrasovsky(std::int32_t Zone, double& Latitude, double& Longitude, double X,
                               double Y, bool Refine) {
   // The zone is checked first, so that a wrong zone runs no refinement.
   if (!IsZone(Zone)) return kZoneMessage;
   if (Refine) {
     if (const Failure outside = domain::RefinementAreaFailure(Zone, X, Y)) return outside;
-    Zone1965Refinement(X, Y, Zone, X, Y, 2);
+    Refinement<Real>(X, Y, Zone, X, Y, 2);
   }
   const zone1965::ZoneFrame& frame = zone1965::kZoneFrames[Zone - 1];
   const double* c = &zone1965::kInverseCoefficients[(Zone - 1) * zone1965::kCoefficientsPerZone];
@@ -119,11 +205,12 @@ Failure KrasovskyFromZone1965(std::int32_t Zone, double& Latitude, double& Longi
   // terms of the metre differences from the origin.
   double latitude_seconds = ValueAtExpansionPoint(frame.X0, c[0]);
   double longitude_seconds = ValueAtExpansionPoint(frame.Y0, c[zone1965::kTermsPerOutput]);
-  AddZonePolynomialTerms(c, static_cast<long double>(X) - frame.X0,
-                         static_cast<long double>(Y) - frame.Y0, latitude_seconds,
-                         longitude_seconds);
-  const double latitude = latitude_seconds / kSecondsPerDegree / DegreesPerRadian();
-  const double longitude = longitude_seconds / kSecondsPerDegree / DegreesPerRadian();
+  AddZonePolynomialTerms(c, static_cast<Real>(X) - frame.X0, static_cast<Real>(Y) - frame.Y0,
+                         latitude_seconds, longitude_seconds);
+  const Real secondsPerDegree = static_cast<Real>(kSecondsPerDegree);
+  const Real rho = static_cast<Real>(DegreesPerRadian());
+  const double latitude = latitude_seconds / secondsPerDegree / rho;
+  const double longitude = longitude_seconds / secondsPerDegree / rho;
   // Far outside the zone the polynomials (with the refinement sooner) give
   // angles that are no latitude: refused, as is a result that is not finite.
   if (!(std::fabs(latitude) <= kMaxLatitude && std::isfinite(longitude))) {
@@ -134,20 +221,36 @@ Failure KrasovskyFromZone1965(std::int32_t Zone, double& Latitude, double& Longi
   return nullptr;
 }
 
+}  // namespace
+
+namespace internal {
+
+template <class Real>
 void Zone1965FromKrasovsky(std::int32_t Zone, std::size_t Count, const double* Latitude,
                            const double* Longitude, double* X, double* Y, bool Refine,
                            Failure* failures) {
   for (std::size_t i = 0; i < Count; ++i) {
-    failures[i] = Zone1965FromKrasovsky(Zone, X[i], Y[i], Latitude[i], Longitude[i], Refine);
+    failures[i] = FromKrasovsky<Real>(Zone, X[i], Y[i], Latitude[i], Longitude[i], Refine);
   }
 }
 
+template <class Real>
 void KrasovskyFromZone1965(std::int32_t Zone, std::size_t Count, const double* X, const double* Y,
                            double* Latitude, double* Longitude, bool Refine, Failure* failures) {
   for (std::size_t i = 0; i < Count; ++i) {
-    failures[i] = KrasovskyFromZone1965(Zone, Latitude[i], Longitude[i], X[i], Y[i], Refine);
+    failures[i] = ToKrasovsky<Real>(Zone, Latitude[i], Longitude[i], X[i], Y[i], Refine);
   }
 }
+
+// The two engines.
+template void Zone1965FromKrasovsky<long double>(std::int32_t, std::size_t, const double*,
+                                                 const double*, double*, double*, bool, Failure*);
+template void Zone1965FromKrasovsky<double>(std::int32_t, std::size_t, const double*, const double*,
+                                            double*, double*, bool, Failure*);
+template void KrasovskyFromZone1965<long double>(std::int32_t, std::size_t, const double*,
+                                                 const double*, double*, double*, bool, Failure*);
+template void KrasovskyFromZone1965<double>(std::int32_t, std::size_t, const double*, const double*,
+                                            double*, double*, bool, Failure*);
 
 }  // namespace internal
 
@@ -172,24 +275,7 @@ void Zone1965Refinement(double& X, double& Y, std::int32_t Zone, double XIn, dou
   // Only the two operations above call this, with a checked zone and
   // direction 1 or 2; any other pair has no set and leaves X and Y alone.
   if (!IsZone(Zone) || (Direction != 1 && Direction != 2)) return;
-  const zone1965::RefinementSet& set = zone1965::kRefinementSets[Direction - 1][Zone - 1];
-  const long double u = (XIn - set.U0) * set.S;
-  const long double v = (YIn - set.V0) * set.S;
-  double x = static_cast<double>(set.P0);
-  double y = static_cast<double>(set.Q0);
-  std::size_t k = 0;
-  long double pu = 1;
-  for (std::int32_t i = 0; i <= set.N; ++i) {
-    long double pv = 1;
-    for (std::int32_t j = 0; j <= set.N - i; ++j, ++k) {
-      x += pu * pv * set.A[k];
-      y += pu * pv * set.B[k];
-      pv = pv * v;
-    }
-    pu = pu * u;
-  }
-  X = x;
-  Y = y;
+  Refinement<long double>(X, Y, Zone, XIn, YIn, Direction);
 }
 
 }  // namespace zazozo

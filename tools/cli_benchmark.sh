@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Times `arkusz transform` against PROJ's cs2cs on the same 1 000 000 points,
-# in the same run, for 1992 -> 2000 zone 7 and WGS84 -> 1992, and times
+# Times `arkusz transform` (both engines: the extended-precision reference and
+# --engine double) against PROJ's cs2cs on the same 1 000 000 points, in the
+# same run, for 1992 -> 2000 zone 7 and WGS84 -> 1992, by wall clock and by
+# processor time (user and system, steadier on a shared machine), and times
 # `arkusz bounds` and `arkusz sheet` on 1 000 000 lines. Prints points per
 # second and the ratio. With --memory it also measures the peak memory of a
 # transform of a 1 GB input (made in the temporary directory, deleted after).
@@ -66,16 +68,34 @@ best_seconds() {
   echo "$best"
 }
 
+# Least processor seconds (user and system) of $runs runs of a command.
+best_cpu_seconds() {
+  local best=""
+  for ((r = 0; r < runs; r++)); do
+    /usr/bin/time -f '%U %S' -o "$work/cpu.txt" "$@" >/dev/null || { echo "failed: $*" >&2; exit 1; }
+    best=$(awk -v b="$best" '{ t = $1 + $2; if (b == "" || t < b) print t; else print b }' "$work/cpu.txt")
+  done
+  echo "$best"
+}
+
 rate() { awk -v n=$points -v t="$1" 'BEGIN { printf "%.0f", n / t }'; }
 
 compare() {
   local name="$1" input="$2" from="$3" to="$4" proj_from="$5" proj_to="$6"
-  local ours theirs
+  local theirs theirs_cpu
   # shellcheck disable=SC2086
   theirs=$(best_seconds sh -c "cs2cs -f %.3f $proj_from +to $proj_to <'$input'")
-  ours=$(best_seconds "$program" transform --from "$from" --to "$to" --order yx -i "$input")
-  printf '%-22s arkusz %9s points/s   cs2cs %9s points/s   ratio %.1f\n' "$name" \
-    "$(rate "$ours")" "$(rate "$theirs")" "$(awk -v a="$theirs" -v b="$ours" 'BEGIN { print a / b }')"
+  # shellcheck disable=SC2086
+  theirs_cpu=$(best_cpu_seconds sh -c "cs2cs -f %.3f $proj_from +to $proj_to <'$input'")
+  for engine in extended double; do
+    local ours ours_cpu
+    ours=$(best_seconds "$program" transform --from "$from" --to "$to" --order yx --engine $engine -i "$input")
+    ours_cpu=$(best_cpu_seconds "$program" transform --from "$from" --to "$to" --order yx --engine $engine -i "$input")
+    printf '%-22s %-8s arkusz %9s points/s   cs2cs %9s points/s   ratio %.1f   processor time ratio %.1f\n' \
+      "$name" "$engine" "$(rate "$ours")" "$(rate "$theirs")" \
+      "$(awk -v a="$theirs" -v b="$ours" 'BEGIN { print a / b }')" \
+      "$(awk -v a="$theirs_cpu" -v b="$ours_cpu" 'BEGIN { print a / b }')"
+  done
 }
 
 echo "$points points, best of $runs runs, $(nproc) cores"

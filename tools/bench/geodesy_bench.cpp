@@ -1,7 +1,8 @@
 // Time per point of each projection and datum operation of the geodetic
-// library, called point by point (Ours_) and as a batch over the whole array
-// (Batch_), and of PROJ's proj_trans_generic on the same points in the same
-// run; at the end, the ratios ours / PROJ of each.
+// library, called point by point (Ours_), as a batch over the whole array in
+// the reference engine (Batch_) and in the double engine (Double_), and of
+// PROJ's proj_trans_generic on the same points in the same run; at the end,
+// the ratios ours / PROJ of each.
 //
 //   build-bench/tools/bench/geodesy_bench --benchmark_repetitions=5
 //
@@ -98,6 +99,43 @@ void Forward1942Batch(std::size_t n, const double* B, const double* L, double* x
 }
 void Inverse1942Batch(std::size_t n, const double* x, const double* y, double* B, double* L) {
   zazozo::GaussKrugerToKrasovskyBatch(21, n, x, y, B, L);
+}
+// The batches in the double engine.
+using zazozo::Engine;
+namespace engine = zazozo::with_engine;
+void Double1992Forward(std::size_t n, const double* B, const double* L, double* x, double* y) {
+  engine::Wgs84To1992Batch(Engine::Double, n, B, L, x, y);
+}
+void Double1992Inverse(std::size_t n, const double* x, const double* y, double* B, double* L) {
+  engine::System1992ToWgs84Batch(Engine::Double, n, x, y, B, L);
+}
+void Double2000Forward(std::size_t n, const double* B, const double* L, double* x, double* y) {
+  engine::Wgs84To2000Batch(Engine::Double, 0, n, B, L, x, y);
+}
+void Double2000Inverse(std::size_t n, const double* x, const double* y, double* B, double* L) {
+  engine::System2000ToWgs84Batch(Engine::Double, n, x, y, B, L);
+}
+void Double1942Forward(std::size_t n, const double* B, const double* L, double* x, double* y) {
+  engine::KrasovskyToGaussKrugerBatch(Engine::Double, 21, n, B, L, x, y);
+}
+void Double1942Inverse(std::size_t n, const double* x, const double* y, double* B, double* L) {
+  engine::GaussKrugerToKrasovskyBatch(Engine::Double, 21, n, x, y, B, L);
+}
+void DoubleWgs84To1942(std::size_t n, const double* B, const double* L, const double* H, double* X,
+                       double* Y, double* Z) {
+  engine::Wgs84GeodeticTo1942GeocentricBatch(Engine::Double, n, B, L, H, X, Y, Z);
+}
+void DoubleKrasovskyToWgs84(std::size_t n, const double* B, const double* L, const double* H,
+                            double* X, double* Y, double* Z) {
+  engine::KrasovskyGeodeticToWgs84GeocentricBatch(Engine::Double, n, B, L, H, X, Y, Z);
+}
+void DoubleGeocentricToKrasovsky(std::size_t n, const double* X, const double* Y, const double* Z,
+                                 double* B, double* L, double* H) {
+  engine::GeocentricToKrasovskyGeodeticBatch(Engine::Double, n, X, Y, Z, B, L, H);
+}
+void DoubleGeocentricToWgs84(std::size_t n, const double* X, const double* Y, const double* Z,
+                             double* B, double* L, double* H) {
+  engine::GeocentricToWgs84GeodeticBatch(Engine::Double, n, X, Y, Z, B, L, H);
 }
 void ConformalFromStrip21(double x, double y, double& X, double& Y) {
   zazozo::ConformalPolynomialTransform(X, Y, x - 5790000, y - 4500000);
@@ -249,6 +287,8 @@ struct Case {
   const ProjCounterpart* proj;
   PlaneBatch planeBatch = nullptr;  // the batch form, if any
   SpaceBatch spaceBatch = nullptr;
+  PlaneBatch planeDouble = nullptr;  // the batch form in the double engine, if any
+  SpaceBatch spaceDouble = nullptr;
 };
 
 constexpr ProjCounterpart kProj1992Forward{k1992, PJ_FWD, true, false};
@@ -264,22 +304,29 @@ constexpr ProjCounterpart kProjCartWgs84{kCartWgs84, PJ_INV, false, true};
 
 const Case kCases[] = {
     {"1992_Forward", Poland, zazozo::Wgs84To1992, nullptr, &kProj1992Forward,
-     zazozo::Wgs84To1992Batch},
+     zazozo::Wgs84To1992Batch, nullptr, Double1992Forward},
     {"1992_Inverse", Plane1992, zazozo::System1992ToWgs84, nullptr, &kProj1992Inverse,
-     zazozo::System1992ToWgs84Batch},
-    {"2000_Forward", Zone7, Forward2000, nullptr, &kProj2000Forward, Forward2000Batch},
+     zazozo::System1992ToWgs84Batch, nullptr, Double1992Inverse},
+    {"2000_Forward", Zone7, Forward2000, nullptr, &kProj2000Forward, Forward2000Batch, nullptr,
+     Double2000Forward},
     {"2000_Inverse", Plane2000, zazozo::System2000ToWgs84, nullptr, &kProj2000Inverse,
-     zazozo::System2000ToWgs84Batch},
-    {"1942_Forward", Strip21, Forward1942, nullptr, &kProj1942Forward, Forward1942Batch},
-    {"1942_Inverse", Plane1942, Inverse1942, nullptr, &kProj1942Inverse, Inverse1942Batch},
+     zazozo::System2000ToWgs84Batch, nullptr, Double2000Inverse},
+    {"1942_Forward", Strip21, Forward1942, nullptr, &kProj1942Forward, Forward1942Batch, nullptr,
+     Double1942Forward},
+    {"1942_Inverse", Plane1942, Inverse1942, nullptr, &kProj1942Inverse, Inverse1942Batch, nullptr,
+     Double1942Inverse},
     {"Wgs84To1942Geocentric", Poland, nullptr, zazozo::Wgs84GeodeticTo1942Geocentric,
-     &kProjWgs84To1942, nullptr, zazozo::Wgs84GeodeticTo1942GeocentricBatch},
+     &kProjWgs84To1942, nullptr, zazozo::Wgs84GeodeticTo1942GeocentricBatch, nullptr,
+     DoubleWgs84To1942},
     {"KrasovskyToWgs84Geocentric", Poland, nullptr, zazozo::KrasovskyGeodeticToWgs84Geocentric,
-     &kProjKrasovskyToWgs84, nullptr, zazozo::KrasovskyGeodeticToWgs84GeocentricBatch},
+     &kProjKrasovskyToWgs84, nullptr, zazozo::KrasovskyGeodeticToWgs84GeocentricBatch, nullptr,
+     DoubleKrasovskyToWgs84},
     {"GeocentricToKrasovsky", Geocentric1942, nullptr, zazozo::GeocentricToKrasovskyGeodetic,
-     &kProjCartKrasovsky, nullptr, zazozo::GeocentricToKrasovskyGeodeticBatch},
+     &kProjCartKrasovsky, nullptr, zazozo::GeocentricToKrasovskyGeodeticBatch, nullptr,
+     DoubleGeocentricToKrasovsky},
     {"GeocentricToWgs84", Geocentric1942, nullptr, zazozo::GeocentricToWgs84Geodetic,
-     &kProjCartWgs84, nullptr, zazozo::GeocentricToWgs84GeodeticBatch},
+     &kProjCartWgs84, nullptr, zazozo::GeocentricToWgs84GeodeticBatch, nullptr,
+     DoubleGeocentricToWgs84},
     {"LocalForward", Plane1942, zazozo::GaussKrugerToLocal, nullptr, nullptr},
     {"LocalInverse", Plane1942, zazozo::LocalToGaussKruger, nullptr, nullptr},
     {"ConformalPolynomial", Plane1942, ConformalFromStrip21, nullptr, nullptr},
@@ -305,13 +352,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void PrintRatios() const {
-    std::printf("\nOurs / PROJ (CPU time), per-point calls and batch:\n");
-    std::printf("  %-34s %9s %9s\n", "", "per point", "batch");
+    std::printf(
+        "\nOurs / PROJ (CPU time), per-point calls, batch and batch in the double engine:\n");
+    std::printf("  %-34s %9s %9s %9s\n", "", "per point", "batch", "double");
     for (const Case& c : kCases) {
       const auto proj = cpuTime_.find(std::string("Proj_") + c.name);
       if (proj == cpuTime_.end()) continue;
       std::printf("  %-34s", c.name);
-      for (const char* prefix : {"Ours_", "Batch_"}) {
+      for (const char* prefix : {"Ours_", "Batch_", "Double_"}) {
         const auto ours = cpuTime_.find(prefix + std::string(c.name));
         if (ours == cpuTime_.end()) {
           std::printf(" %9s", "-");
@@ -341,6 +389,12 @@ void RegisterCases() {
       benchmark::RegisterBenchmark(batch.c_str(), BatchPlane, c.points, c.planeBatch);
     } else if (c.spaceBatch) {
       benchmark::RegisterBenchmark(batch.c_str(), BatchSpace, c.points, c.spaceBatch);
+    }
+    const std::string fast = std::string("Double_") + c.name;
+    if (c.planeDouble) {
+      benchmark::RegisterBenchmark(fast.c_str(), BatchPlane, c.points, c.planeDouble);
+    } else if (c.spaceDouble) {
+      benchmark::RegisterBenchmark(fast.c_str(), BatchSpace, c.points, c.spaceDouble);
     }
     if (c.proj) {
       benchmark::RegisterBenchmark((std::string("Proj_") + c.name).c_str(), Proj, c.points,
