@@ -292,7 +292,7 @@ gis::Sheet Decode(const std::string& designation, const std::optional<std::strin
     throw InputError("nie rozpoznano układu godła \"" + designation + "\" (podaj scheme)");
   }
   gis::DecodeResult result = gis::DecodeSheet(*chosen, designation);
-  if (!result.ok) throw InputError(result.reason + " (\"" + designation + "\")");
+  if (!result.ok) throw InputError(result.reason);
   return result.sheet;
 }
 
@@ -560,12 +560,13 @@ PYBIND11_MODULE(_arkusz, m) {
   m.doc() = "Część skompilowana modułu arkusz (biblioteki geodezyjna i arkuszy, warstwa GIS).";
   InstallMessageSink();
 
-  py::register_exception<InputError>(m, "_InputError", PyExc_ValueError);
+  // The library's and the layer's errors of input, and our own, as
+  // ValueError with their Polish text.
   py::register_exception_translator([](std::exception_ptr error) {
     try {
       if (error) std::rethrow_exception(error);
-    } catch (const InputError&) {
-      throw;
+    } catch (const InputError& e) {
+      PyErr_SetString(PyExc_ValueError, e.what());
     } catch (const cli::UsageError& e) {
       PyErr_SetString(PyExc_ValueError, e.what());
     } catch (const gis::Error& e) {

@@ -32,7 +32,7 @@ endforeach()
 
 if(PYTHON)
   set(ENV{PYTHONPATH} ${prefix}/${PYTHON_DIR})
-  run(${PYTHON} -c "import arkusz, sys; sys.stdout.write(arkusz.__file__ + ' ' + arkusz.Sheet('7.209.22.23.3.2').designation)")
+  run(${PYTHON} -c "import arkusz\nprint(arkusz.__file__, arkusz.Sheet('7.209.22.23.3.2'))")
   if(NOT last_output MATCHES "^${prefix}/.*7\\.209\\.22\\.23\\.3\\.2")
     message(FATAL_ERROR "the installed module: ${last_output}")
   endif()

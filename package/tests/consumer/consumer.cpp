@@ -15,7 +15,7 @@ int main() {
   double x = 0, y = 0, h = 0;
   zazozo::TransformCoordinates(zazozo::cs1992, zazozo::cs2000, 0, 500000, 600000, 0, 0, 21, 0, true,
                                x, y, h);
-  const std::string designation = uklad65::DesignationFromPoint(7, 500, 5823860.0, 7502100.0);
+  const std::string designation = uklad65::DesignationFromPoint(7, 500, 5965400.0, 7511800.0);
   const gis::Sheet sheet = gis::SheetOrThrow(gis::Scheme::k2000, designation);
   const auto outline = gis::Outline(sheet, gis::CoordRef{zazozo::csWgs84Geodetic});
   std::printf("%.3f %.3f %s %zu %d\n", x, y, sheet.designation.c_str(), outline.size(), messages);
