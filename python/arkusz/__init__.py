@@ -194,7 +194,8 @@ class Transformer:
         shape = in1.shape
         if in2.shape != shape:
             raise ValueError(
-                f"współrzędne x i y muszą mieć ten sam kształt (są {in1.shape} i {in2.shape})"
+                f"współrzędne x i y muszą mieć ten sam kształt "
+                f"(są {in1.shape} i {in2.shape})"
             )
         if h is not None:
             in3 = h if inplace else _as_float_array(h, "h")
@@ -498,7 +499,9 @@ def sheet_index(scheme, scale, area, zone=None, area_system=None, *, refine=True
     return _arkusz._index_box(scheme, scale, zone_arg, str(area_system), *box, refine)
 
 
-def overlap(designation, scheme, scale, min_share=0, *, zone=None, source_scheme=None, refine=True):
+def overlap(
+    designation, scheme, scale, min_share=0, *, zone=None, source_scheme=None, refine=True
+):
     """The sheets of another scheme and scale that overlap a sheet, with shares.
 
     designation: a designation (str; its scheme recognised from its form

@@ -67,7 +67,8 @@ def test_round_trip_at_every_scale(rng, scheme, scale):
 @pytest.mark.parametrize("scale", arkusz.scheme_scales("1992"))
 def test_1992_sheets_of_geodetic_points_hold_them(rng, scale):
     lat, lon = _poland(rng, 100)
-    for designation, a, b in zip(arkusz.sheet_of(lat, lon, scale, "1992", source="wgs84"), lat, lon):
+    designations = arkusz.sheet_of(lat, lon, scale, "1992", source="wgs84")
+    for designation, a, b in zip(designations, lat, lon):
         assert _contains(arkusz.sheet_bounds(designation), a, b)
 
 
@@ -97,7 +98,9 @@ def test_sheet_of_and_zone_agree_with_the_command_line(rng, cli):
     assert arkusz.zone_1965(x, y).tolist() == expected
     x2000, y2000 = _scheme_points(rng, "2000", 40)
     lines = [f"{a:.3f} {b:.3f}" for a, b in zip(x2000, y2000)]
-    out = cli("sheet", "--system", "2000", "--scale", "1000", *lines, lines_may_fail=True).splitlines()
+    out = cli(
+        "sheet", "--system", "2000", "--scale", "1000", *lines, lines_may_fail=True
+    ).splitlines()
     x2000 = [float(line.split()[0]) for line in lines]
     y2000 = [float(line.split()[1]) for line in lines]
     assert arkusz.sheet_of(x2000, y2000, 1000, "2000") == [line.split()[-1] for line in out]
@@ -129,7 +132,8 @@ def test_a_sheet_carries_what_it_is():
     assert xmin < xmax and ymin < ymax and 7e6 < ymin < 8e6
     assert sheet.system == "2000:7" and sheet.epsg == 2178
     assert str(sheet) == "7.209.22.23.3.2" and "7.209.22.23.3.2" in repr(sheet)
-    assert sheet == arkusz.Sheet(" 7.209.22.23.3.2 ") and hash(sheet) == hash(arkusz.Sheet(sheet.designation))
+    assert sheet == arkusz.Sheet(" 7.209.22.23.3.2 ")
+    assert hash(sheet) == hash(arkusz.Sheet(sheet.designation))
     import pickle
 
     assert pickle.loads(pickle.dumps(sheet)) == sheet
@@ -251,7 +255,9 @@ def _cli_designations(text):
 def test_index_over_a_polygon_equals_the_command_lines_grid(tmp_path, cli):
     polygon = {
         "type": "Polygon",
-        "coordinates": [[[20.95, 52.20], [21.06, 52.18], [21.10, 52.27], [21.00, 52.30], [20.95, 52.20]]],
+        "coordinates": [
+            [[20.95, 52.20], [21.06, 52.18], [21.10, 52.27], [21.00, 52.30], [20.95, 52.20]]
+        ],
     }
     path = tmp_path / "obszar.geojson"
     path.write_text(json.dumps({
@@ -284,14 +290,14 @@ def test_index_over_a_box_equals_the_command_lines_grid(cli):
         "--bbox-system", "1965:3",
     ))
     assert [s.designation for s in arkusz.sheet_index("1965", 1000, box65, zone=3)] == expected
-    assert [s.designation for s in arkusz.sheet_index("1965", 1000, box65, area_system="1965:3")] == expected
+    by_system = arkusz.sheet_index("1965", 1000, box65, area_system="1965:3")
+    assert [s.designation for s in by_system] == expected
 
 
 def test_index_over_a_sheet_gives_its_children():
     sheet = arkusz.sheet_bounds("7.209.22.23")
-    assert sorted(arkusz.sheet_index("2000", 1000, sheet, area_system=sheet.system), key=str) == sorted(
-        arkusz.family(sheet).children, key=str
-    )
+    index = arkusz.sheet_index("2000", 1000, sheet, area_system=sheet.system)
+    assert sorted(index, key=str) == sorted(arkusz.family(sheet).children, key=str)
 
 
 @pytest.mark.parametrize(
@@ -301,10 +307,16 @@ def test_index_over_a_sheet_gives_its_children():
         ((5975000, 7508000, 5965000, 7524000), {}, ValueError, ""),
         ((5965000, 1, 5975000, 2), {}, ValueError, "strefie układu 2000"),
         ("abc", {}, TypeError, "obszar"),
-        ({"type": "Point", "coordinates": [21, 52]}, {"area_system": "wgs84"}, ValueError, "wielokątem"),
+        (
+            {"type": "Point", "coordinates": [21, 52]},
+            {"area_system": "wgs84"}, ValueError, "wielokątem",
+        ),
         ({"type": "Polygon"}, {"area_system": "wgs84"}, ValueError, "coordinates"),
         (b"\x00\x01", {"area_system": "wgs84"}, ValueError, "WKB"),
-        ((5965000, 7508000, 5975000, 7524000), {"area_system": "nigdzie"}, ValueError, "nieznany układ"),
+        (
+            (5965000, 7508000, 5975000, 7524000),
+            {"area_system": "nigdzie"}, ValueError, "nieznany układ",
+        ),
     ],
 )
 def test_bad_areas_raise(area, kwargs, error, text):

@@ -28,7 +28,8 @@ def _points_in(system, rng, count):
     if system == "wgs84":
         return lat, lon
     if system in ("2000:6", "EPSG:2176", "2000:5"):
-        lon = rng.uniform(14.2, 19.4, count) if system == "2000:6" else rng.uniform(14.2, 16.4, count)
+        east = 19.4 if system == "2000:6" else 16.4
+        lon = rng.uniform(14.2, east, count)
     return arkusz.Transformer("wgs84", system).transform(lat, lon)
 
 
@@ -137,7 +138,9 @@ def test_inplace_refuses_what_it_cannot_write_into(x):
     readonly = numpy.array([500000.0])
     readonly.flags.writeable = False
     with pytest.raises(TypeError, match="inplace=True"):
-        arkusz.Transformer("1992", "2000:7").transform(readonly, numpy.array([600000.0]), inplace=True)
+        arkusz.Transformer("1992", "2000:7").transform(
+            readonly, numpy.array([600000.0]), inplace=True
+        )
 
 
 def test_other_calls_leave_the_input_unchanged():
@@ -213,14 +216,12 @@ def test_nan_and_inf_give_inf_without_a_message_printed(capfd):
 
 
 def test_the_refinement_choice_changes_1965_results():
-    x, y = 5700000.0, 4600000.0
     lat, lon = 52.2, 21.0
     library = arkusz.Transformer("wgs84", "1965:1").transform(lat, lon)
     refined = arkusz.Transformer("wgs84", "1965:1", True).transform(lat, lon)
     rigorous = arkusz.Transformer("wgs84", "1965:1", False).transform(lat, lon)
     assert library == refined and library != rigorous
     assert 0.01 < abs(library[0] - rigorous[0]) + abs(library[1] - rigorous[1]) < 5
-    del x, y
 
 
 def test_threads_share_a_transformer_and_get_their_own_statuses():

@@ -154,7 +154,8 @@ def _check(job, run, compare_values=True):
     source, target, refine, angles = job
     inputs, values, counts, messages = run
     x, y, h = (a.copy() for a in inputs)
-    transformer = arkusz.Transformer(source, target, None if refine == "huge" else refine, angles=angles)
+    refine = None if refine == "huge" else refine
+    transformer = arkusz.Transformer(source, target, refine, angles=angles)
     out = transformer.transform(x, y, h)
     status = transformer.status
     expected = _expected_status(source, inputs, values, counts, messages)
@@ -178,7 +179,8 @@ def test_every_pair_matches_the_batch_entry_point(reference_runs, source, target
     geodetic_target = target in ("wgs84", "krasovsky")
     # Degrees out are the module's reading of the packed values: compared
     # bit for bit in the packed form, by status in degrees.
-    _check((source, target, None, "dms-packed"), reference_runs[(source, target, None, "dms-packed")])
+    packed = (source, target, None, "dms-packed")
+    _check(packed, reference_runs[packed])
     _check(
         (source, target, None, "deg"),
         reference_runs[(source, target, None, "deg")],
@@ -187,7 +189,9 @@ def test_every_pair_matches_the_batch_entry_point(reference_runs, source, target
 
 
 @pytest.mark.parametrize("source,target,refine", REFINED)
-def test_a_chosen_refinement_matches_the_block_transformation(reference_runs, source, target, refine):
+def test_a_chosen_refinement_matches_the_block_transformation(
+    reference_runs, source, target, refine
+):
     job = (source, target, refine, "deg")
     _check(job, reference_runs[job], compare_values=target not in ("wgs84", "krasovsky"))
 
