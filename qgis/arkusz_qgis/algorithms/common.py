@@ -152,11 +152,11 @@ def geo_mapping(geometry):
 
 
 def own_system(sheet, plane_1992=False):
-    """The system in which the sheet's edges are straight: its 1965 or 2000 zone,
-    WGS84 degrees for a 1992 sheet (or the 1992 plane when asked)."""
-    if sheet.scheme == "1992":
-        return "1992" if plane_1992 else "wgs84"
-    return "{}:{}".format(sheet.scheme, sheet.zone)
+    """The system in which the sheet's edges are straight (its 1965 or 2000
+    zone, WGS84 degrees for a 1992 sheet), or the 1992 plane when asked."""
+    if sheet.scheme == "1992" and plane_1992:
+        return "1992"
+    return sheet.system
 
 
 def sheet_fields(overlap=False):
@@ -182,17 +182,12 @@ def sheet_attributes(sheet):
 
 
 def outline_geometry(arkusz, sheet, system):
-    """The sheet's outline in a module system as a QGIS polygon (within 1 cm)."""
-    polygon = call(arkusz.outline, sheet.designation, target=system)
-    return QgsGeometry.fromWkt(_polygon_wkt(polygon))
-
-
-def _polygon_wkt(polygon):
-    mapping = polygon.__geo_interface__ if hasattr(polygon, "__geo_interface__") else polygon
-    rings = mapping["coordinates"]
-    return "POLYGON({})".format(",".join(
-        "({})".format(",".join("{!r} {!r}".format(float(p[0]), float(p[1])) for p in ring))
-        for ring in rings))
+    """The sheet's outline in a module system as a QGIS polygon (within 1 cm of
+    the true image of its edges)."""
+    ring = call(arkusz.outline, sheet, target=system)
+    # The module gives X (northing or latitude) first; QGIS x is the easting.
+    return QgsGeometry.fromWkt("POLYGON(({}))".format(
+        ",".join("{!r} {!r}".format(float(y), float(x)) for x, y in ring)))
 
 
 def read_designations(algorithm, parameters, context, text_name="DESIGNATIONS",

@@ -37,7 +37,8 @@ class LineTransformer:
     """Takes lines (arrays in GIS order, x easting or longitude) through a
     module Transformer, densifying their edges within TOLERANCE_METRES."""
 
-    def __init__(self, transformer, source_geodetic, target_geodetic):
+    def __init__(self, arkusz, transformer, source_geodetic, target_geodetic):
+        self.arkusz = arkusz
         self.transformer = transformer
         self.source_geodetic = source_geodetic
         self.target_geodetic = target_geodetic
@@ -48,11 +49,11 @@ class LineTransformer:
         xs = numpy.asarray(xs, dtype=float)
         ys = numpy.asarray(ys, dtype=float)
         if zs is None:
-            (tx, ty), status = self.transformer.transform(ys, xs, return_status=True)
+            tx, ty, status = self.transformer.transform(ys, xs, return_status=True)
             tz = None
         else:
             zs = numpy.asarray(zs, dtype=float)
-            (tx, ty, tz), status = self.transformer.transform(ys, xs, zs, return_status=True)
+            tx, ty, tz, status = self.transformer.transform(ys, xs, zs, return_status=True)
             tz = numpy.asarray(tz, dtype=float)
         # The module answers X (northing or latitude) first.
         return numpy.asarray(ty, dtype=float), numpy.asarray(tx, dtype=float), tz, status
@@ -72,7 +73,7 @@ def densify_line(line_transformer, xs, ys, zs=None, ms=None):
     tx, ty, tz, status = lt.points(xs, ys, zs)
     bad = _first_failure(tx, ty, status)
     if bad is not None:
-        return None, None, None, None, (xs[bad], ys[bad], _status_text(status, bad))
+        return None, None, None, None, (xs[bad], ys[bad], status_text(lt.arkusz, status, bad))
     if n < 2:
         return tx, ty, tz, ms, None
 
@@ -98,7 +99,7 @@ def densify_line(line_transformer, xs, ys, zs=None, ms=None):
         fx, fy, fz, status = lt.points(mx, my, mz)
         bad = _first_failure(fx, fy, status)
         if bad is not None:
-            return None, None, None, None, (mx[bad], my[bad], _status_text(status, bad))
+            return None, None, None, None, (mx[bad], my[bad], status_text(lt.arkusz, status, bad))
         a_img = numpy.array([edges[i][a][:2] for i, a, _ in pending])
         b_img = numpy.array([edges[i][b][:2] for i, _, b in pending])
         deviation = _ground_distance((a_img[:, 0] + b_img[:, 0]) / 2,
@@ -142,12 +143,10 @@ def _first_failure(xs, ys, status):
     return int(numpy.argmin(finite))
 
 
-def _status_text(status, index):
+def status_text(arkusz, status, index):
+    """The module's text for the status of point `index`."""
     try:
-        text = status[index]
-    except (TypeError, IndexError, KeyError):
-        text = None
-    if text is None or text == "" or text == 0:
-        return "punkt nie dał się przeliczyć"
-    return str(text)
-
+        code = int(status[index])
+    except (TypeError, IndexError, ValueError):
+        code = -1
+    return arkusz.STATUS_TEXTS.get(code, "punkt nie dał się przeliczyć")

@@ -94,8 +94,6 @@ class PointDesignation(ArkuszAlgorithm):
             if number % 1000 == 0:
                 feedback.setProgress(30 * number / total)
 
-        # Checks the scale and the scheme even for a layer without points.
-        call(arkusz.sheet_of, [], [], scale, scheme=scheme, zone=zone, source=area.system)
         designations = call(arkusz.sheet_of, xs, ys, scale, scheme=scheme, zone=zone,
                             source=area.system) if xs else []
         feedback.setProgress(50)

@@ -41,7 +41,6 @@ class SheetOverlap(ArkuszAlgorithm):
     FIELD = "FIELD"
     SCHEME = "SCHEME"
     SCALE = "SCALE"
-    ZONE = "ZONE"
     MIN_SHARE = "MIN_SHARE"
     TARGET_CRS = "TARGET_CRS"
     OUTPUT = "OUTPUT"
@@ -62,9 +61,8 @@ class SheetOverlap(ArkuszAlgorithm):
             "<b>Godła</b> (DESIGNATIONS): godła arkuszy źródłowych, jedno w wierszu.\n"
             "<b>Tabela lub warstwa</b> (INPUT) z <b>polem</b> godeł (FIELD, domyślnie godlo), "
             "np. skorowidz zrobiony tą wtyczką.\n"
-            "<b>Układ docelowy</b> (SCHEME): 1965, 2000 albo 1992; <b>skala</b> (SCALE).\n"
-            "<b>Strefa układu 1965</b> (ZONE): strefa arkuszy docelowych 1965, albo 0, aby "
-            "wziąć pierwszą, która obejmuje środek arkusza źródłowego.\n"
+            "<b>Układ docelowy</b> (SCHEME): 1965, 2000 albo 1992; <b>skala</b> (SCALE). "
+            "Strefa arkuszy 1965 to pierwsza, która obejmuje środek arkusza źródłowego.\n"
             "<b>Najmniejszy udział</b> (MIN_SHARE): mniejsze pomija (domyślnie 0,001).\n"
             "<b>Układ warstwy</b> (TARGET_CRS): bez wyboru układ pierwszego arkusza "
             "docelowego.\n\n"
@@ -88,9 +86,6 @@ class SheetOverlap(ArkuszAlgorithm):
             self.SCALE, "Skala arkuszy docelowych (mianownik)",
             QgsProcessingParameterNumber.Integer, defaultValue=1000, minValue=1))
         self.addParameter(QgsProcessingParameterNumber(
-            self.ZONE, "Strefa układu 1965 (0: wykryj)", QgsProcessingParameterNumber.Integer,
-            defaultValue=0, minValue=0, maxValue=5))
-        self.addParameter(QgsProcessingParameterNumber(
             self.MIN_SHARE, "Najmniejszy udział", QgsProcessingParameterNumber.Double,
             defaultValue=DEFAULT_MIN_SHARE, minValue=0, maxValue=1))
         self.addParameter(QgsProcessingParameterCrs(
@@ -102,10 +97,6 @@ class SheetOverlap(ArkuszAlgorithm):
         arkusz = module()
         scheme = SCHEMES[self.parameterAsEnum(parameters, self.SCHEME, context)]
         scale = self.parameterAsInt(parameters, self.SCALE, context)
-        zone = self.parameterAsInt(parameters, self.ZONE, context) or None
-        if zone is not None and scheme != "1965":
-            feedback.pushWarning("Strefa (ZONE) dotyczy tylko układu 1965; pominięta.")
-            zone = None
         min_share = self.parameterAsDouble(parameters, self.MIN_SHARE, context)
         items = read_designations(self, parameters, context)
         if not items:
@@ -118,9 +109,8 @@ class SheetOverlap(ArkuszAlgorithm):
         pairs = []
         for number, (_, source) in enumerate(sources):
             check_cancel(feedback)
-            kwargs = {"zone": zone} if zone is not None else {}
-            for sheet, share in call(arkusz.overlap, source.designation, scheme, scale,
-                                     min_share=min_share, **kwargs):
+            for sheet, share in call(arkusz.overlap, source, scheme, scale,
+                                     min_share=min_share):
                 pairs.append((source, sheet, share))
             feedback.setProgress(50 * (number + 1) / len(sources))
         if not pairs:

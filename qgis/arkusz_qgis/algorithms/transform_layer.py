@@ -31,7 +31,7 @@ from .common import (
     module,
     system_of_crs,
 )
-from .densify import LineTransformer, densify_line
+from .densify import LineTransformer, densify_line, status_text
 
 REFINE_OPTIONS = [
     "jak program arkusz (Refine w każdej drodze poza ze strefy 1965 do strefy 1965)",
@@ -158,7 +158,7 @@ class TransformLayer(ArkuszAlgorithm):
         source_system, target = self._systems(parameters, context, source, feedback)
         refine = REFINE_VALUES[self.parameterAsEnum(parameters, self.REFINE, context)]
         transformer = call(arkusz.Transformer, source_system, target, refine=refine)
-        lines = LineTransformer(transformer, source_system in GEODETIC_SYSTEMS,
+        lines = LineTransformer(arkusz, transformer, source_system in GEODETIC_SYSTEMS,
                                 target in GEODETIC_SYSTEMS)
         crs = crs_of_system(target)
         if not crs.isValid():
@@ -234,8 +234,7 @@ def _point(point, lines):
     z = [point.z()] if point.is3D() else None
     tx, ty, tz, status = lines.points([point.x()], [point.y()], z)
     if not (numpy.isfinite(tx[0]) and numpy.isfinite(ty[0])):
-        from .densify import _status_text
-        raise _PointFailed(point.x(), point.y(), _status_text(status, 0))
+        raise _PointFailed(point.x(), point.y(), status_text(lines.arkusz, status, 0))
     result = QgsPoint(point)
     result.setX(float(tx[0]))
     result.setY(float(ty[0]))
