@@ -22,10 +22,11 @@ qgis_core = pytest.importorskip("qgis.core", reason="QGIS (python3-qgis) nie jes
 
 _PROFILE = tempfile.mkdtemp(prefix="arkusz-qgis-profile-")
 _APP = None
+_PROVIDER = None  # held here: the registry does not keep a Python object alive
 
 
 def _start_qgis():
-    global _APP
+    global _APP, _PROVIDER
     if _APP is not None:
         return _APP
     from qgis.core import QgsApplication
@@ -42,7 +43,8 @@ def _start_qgis():
         sys.path.insert(0, QGIS_PLUGIN_ROOT)
     from arkusz_qgis.provider import ArkuszProvider
 
-    QgsApplication.processingRegistry().addProvider(ArkuszProvider())
+    _PROVIDER = ArkuszProvider()
+    QgsApplication.processingRegistry().addProvider(_PROVIDER)
     return _APP
 
 
@@ -73,8 +75,16 @@ def run(qgis_app, arkusz_module):
     def _run(algorithm, parameters, feedback=None):
         from helpers import CollectingFeedback
 
+        from qgis.core import QgsProcessingException
+
         feedback = feedback or CollectingFeedback()
-        result = processing.run(algorithm, parameters, feedback=feedback)
+        try:
+            result = processing.run(algorithm, parameters, feedback=feedback)
+        except QgsProcessingException as error:
+            # processing.run raises the algorithm's own exception; keep its
+            # text with the messages, as the Processing dialog shows it.
+            feedback.errors.append(str(error))
+            raise
         return result, feedback
 
     return _run

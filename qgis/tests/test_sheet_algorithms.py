@@ -210,8 +210,9 @@ def test_sheetoutlines_skips_a_bad_designation_and_agrees_with_the_program(
     sheets = features_by(layer)
     assert set(sheets) == {"7.209.22", "M-34-87-C-b-1-1", "343.441.254.2"}
     assert len(feedback.errors) == 1 and feedback.errors[0].startswith("wiersz 2:")
-    reason = run_cli(cli, "bounds", "343.441.25x.2").stderr
-    assert "zły znak 'x' w godle" in feedback.errors[0] and "zły znak 'x' w godle" in reason
+    with pytest.raises(ValueError) as reason:  # the module's own Polish reason
+        arkusz_module.sheet_bounds("343.441.25x.2")
+    assert str(reason.value) in feedback.errors[0]
 
     # The program's own outlines of the good ones, read back with OGR.
     reference = str(tmp_path / "program.gpkg")

@@ -146,6 +146,15 @@ class AreaSystem:
         return result
 
 
+def zone_of_layer(scheme, zone, area):
+    """The 1965 zone to use: the one chosen, else the zone of a layer in a 1965
+    zone's CRS (its coordinates belong to that zone's sheets), else None for
+    detection by the module."""
+    if scheme == "1965" and zone is None and area.system.startswith("1965:"):
+        return int(area.system[5:])
+    return zone
+
+
 def geo_mapping(geometry):
     """A QGIS geometry as a GeoJSON-like mapping (x easting or longitude first)."""
     return json.loads(geometry.asJson(17))

@@ -20,6 +20,7 @@ from .common import (
     call,
     check_cancel,
     module,
+    zone_of_layer,
 )
 
 FIELD_NAME = "godlo"
@@ -50,7 +51,8 @@ class PointDesignation(ArkuszAlgorithm):
             "<b>Warstwa punktów</b> (INPUT).\n"
             "<b>Układ arkuszy</b> (SCHEME): 1965, 2000 albo 1992.\n"
             "<b>Skala</b> (SCALE): mianownik skali, np. 500.\n"
-            "<b>Strefa układu 1965</b> (ZONE): 1–5, albo 0, aby wykryć strefę każdego punktu.\n\n"
+            "<b>Strefa układu 1965</b> (ZONE): 1–5, albo 0: warstwa w strefie układu 1965 bierze "
+            "swoją strefę, inna — strefę wykrytą dla każdego punktu.\n\n"
             "Przykład: punkt X = 5965251, Y = 3511601 w EPSG:2173 (strefa 3), układ 1965, "
             "skala 500 — godło 343.441.254.2.")
 
@@ -78,6 +80,7 @@ class PointDesignation(ArkuszAlgorithm):
             feedback.pushWarning("Strefa (ZONE) dotyczy tylko układu 1965; pominięta.")
             zone = None
         area = AreaSystem(source.sourceCrs(), context, feedback)
+        zone = zone_of_layer(scheme, zone, area)
 
         # Every point of every feature in one array, in the module's order
         # (X northing or latitude first); owners[i] is the feature of point i.
@@ -87,7 +90,8 @@ class PointDesignation(ArkuszAlgorithm):
             check_cancel(feedback)
             features.append(feature)
             if feature.hasGeometry():
-                for point in area.geometry(feature.geometry()).vertices():
+                in_system = area.geometry(feature.geometry())  # alive while read
+                for point in in_system.vertices():
                     xs.append(point.y())
                     ys.append(point.x())
                     owners.append(number)

@@ -29,6 +29,7 @@ from .common import (
     own_system,
     sheet_attributes,
     sheet_fields,
+    zone_of_layer,
 )
 
 COVER_FEATURES, COVER_EXTENT = 0, 1
@@ -185,9 +186,11 @@ class SheetIndex(ArkuszAlgorithm):
                     area_system=area.system)
 
     def _sheets_of_points(self, arkusz, scheme, scale, zone, area, geometries):
+        zone = zone_of_layer(scheme, zone, area)
         xs, ys = [], []
         for geometry in geometries:
-            for point in area.geometry(geometry).vertices():
+            in_system = area.geometry(geometry)  # kept alive while its vertices are read
+            for point in in_system.vertices():
                 xs.append(point.y())  # X northing (or latitude) first
                 ys.append(point.x())
         designations = call(arkusz.sheet_of, xs, ys, scale, scheme=scheme, zone=zone,
@@ -210,5 +213,9 @@ class SheetIndex(ArkuszAlgorithm):
                           area_system=area.system)
         engine = QgsGeometry.createGeometryEngine(lines.constGet())
         engine.prepareGeometry()
-        return [sheet for sheet in candidates
-                if engine.intersects(outline_geometry(arkusz, sheet, area.system).constGet())]
+        meeting = []
+        for sheet in candidates:
+            outline = outline_geometry(arkusz, sheet, area.system)  # kept alive for the engine
+            if engine.intersects(outline.constGet()):
+                meeting.append(sheet)
+        return meeting

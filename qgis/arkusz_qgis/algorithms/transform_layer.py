@@ -176,7 +176,8 @@ class TransformLayer(ArkuszAlgorithm):
             copy = QgsFeature(fields)
             copy.setAttributes(feature.attributes())
             if feature.hasGeometry():
-                geometry = feature.geometry().constGet()
+                whole = feature.geometry()  # kept alive while its parts are read
+                geometry = whole.constGet()
                 if QgsWkbTypes.isCurvedType(geometry.wkbType()):
                     geometry = geometry.segmentize()
                 try:
