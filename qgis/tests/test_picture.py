@@ -18,9 +18,10 @@ from qgis.core import (
     QgsVectorLayerSimpleLabeling,
 )
 from qgis.PyQt.QtCore import QSize
-from qgis.PyQt.QtGui import QColor, QFont, QImage
+from qgis.PyQt.QtGui import QColor, QFont, QImage, QPainter
 
 PICTURE = "qgis_sheet_index.png"
+TITLE = "arkusz:sheetindex — układ 2000, 1:10 000, strefa 7 (EPSG:2178)"
 
 # A made-up municipality in the 1992 plane (EPSG:2180), east of Kraków.
 AREA_1992 = ("POLYGON((578000 243500, 584500 241000, 591000 243000, 593500 247500,"
@@ -41,7 +42,7 @@ def labelled(layer):
     settings.placement = QgsPalLayerSettings.OverPoint
     text = QgsTextFormat()
     text.setFont(QFont("DejaVu Sans"))
-    text.setSize(8)
+    text.setSize(10)
     text.setColor(QColor("#1d3f72"))
     buffer = QgsTextBufferSettings()
     buffer.setEnabled(True)
@@ -66,6 +67,14 @@ def render(layers, extent, crs, path):
     job.start()
     job.waitForFinished()
     image = job.renderedImage()
+    painter = QPainter(image)
+    painter.setFont(QFont("DejaVu Sans", 11))
+    box = painter.fontMetrics().boundingRect(TITLE).adjusted(-6, -4, 6, 4)
+    box.moveTo(8, 8)
+    painter.fillRect(box, QColor(255, 255, 255, 230))
+    painter.setPen(QColor("#333333"))
+    painter.drawText(box, 0x84, TITLE)  # Qt.AlignCenter
+    painter.end()
     assert image.save(path, "PNG")
     return image
 
@@ -80,7 +89,7 @@ def test_readme_picture_of_a_sheet_index(run, tmp_path):
     styled(area, "255,214,153,160", "#c0661a", 0.6)
     labelled(styled(index, "0,0,0,0", "#2f5f9e", 0.35))
     extent = QgsRectangle(index.extent())
-    extent.scale(1.06)
+    extent.scale(1.16)
 
     written = str(tmp_path / PICTURE)
     image = render([index, area], extent, index.crs(), written)

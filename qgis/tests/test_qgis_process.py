@@ -43,20 +43,26 @@ def enable_plugin(profile, plugin_path, **kwargs):
     assert completed.returncode == 0, completed.stdout + completed.stderr
 
 
+@pytest.fixture(scope="module")
+def source_profile(qgis_app, arkusz_module, tmp_path_factory):
+    """A clean profile with the plugin of the source tree enabled."""
+    profile = tmp_path_factory.mktemp("profil")
+    enable_plugin(profile, QGIS_PLUGIN_ROOT)
+    return profile
+
+
 def json_result(completed):
     assert completed.returncode == 0, completed.stdout + completed.stderr
     return json.loads(completed.stdout[completed.stdout.index("{"):])
 
 
-def test_qgis_process_runs_sheetindex_with_json(qgis_app, arkusz_module, tmp_path):
+def test_qgis_process_runs_sheetindex_with_json(source_profile, tmp_path):
     area = save_gpkg(memory_layer("Polygon", 2178, [(
         "POLYGON((7508000 5965000,7524000 5965000,7524000 5975000,7508000 5975000,"
         "7508000 5965000))", [])]), str(tmp_path / "obszar.gpkg"))
-    profile = tmp_path / "profil"
-    enable_plugin(profile, QGIS_PLUGIN_ROOT)
     output = str(tmp_path / "skorowidz.gpkg")
     result = json_result(run_qgis_process(
-        profile, QGIS_PLUGIN_ROOT, "--json", "run", "arkusz:sheetindex", "--",
+        source_profile, QGIS_PLUGIN_ROOT, "--json", "run", "arkusz:sheetindex", "--",
         "INPUT=" + area, "SCHEME=1", "SCALE=10000", "OUTPUT=" + output))
     assert result["algorithm_details"]["id"] == "arkusz:sheetindex"
     assert result["results"]["OUTPUT"] == output
@@ -66,13 +72,11 @@ def test_qgis_process_runs_sheetindex_with_json(qgis_app, arkusz_module, tmp_pat
     assert layer.featureCount() == 4 and layer.crs().authid() == "EPSG:2178"
 
 
-def test_qgis_process_reports_a_refusal(qgis_app, arkusz_module, tmp_path):
+def test_qgis_process_reports_a_refusal(source_profile, tmp_path):
     area = save_gpkg(memory_layer("Point", 3857, [("POINT(2226389.8 6446275.8)", [])]),
                      str(tmp_path / "mercator.gpkg"))
-    profile = tmp_path / "profil"
-    enable_plugin(profile, QGIS_PLUGIN_ROOT)
     output = str(tmp_path / "nic.gpkg")
-    completed = run_qgis_process(profile, QGIS_PLUGIN_ROOT, "run", "arkusz:transformlayer",
+    completed = run_qgis_process(source_profile, QGIS_PLUGIN_ROOT, "run", "arkusz:transformlayer",
                                  "--", "INPUT=" + area, "TARGET=1992", "OUTPUT=" + output)
     assert completed.returncode != 0
     assert "EPSG:3857" in completed.stdout + completed.stderr

@@ -1,6 +1,5 @@
 """arkusz:transformlayer — a layer taken between the Polish systems by the module."""
 
-import numpy
 from qgis.core import (
     QgsFeature,
     QgsGeometry,
@@ -31,7 +30,7 @@ from .common import (
     module,
     system_of_crs,
 )
-from .densify import LineTransformer, densify_line, status_text
+from .densify import LineTransformer, PointFailed
 
 REFINE_OPTIONS = [
     "jak program arkusz (Refine w każdej drodze poza ze strefy 1965 do strefy 1965)",
@@ -182,7 +181,7 @@ class TransformLayer(ArkuszAlgorithm):
                     geometry = geometry.segmentize()
                 try:
                     copy.setGeometry(QgsGeometry(_transformed(geometry, lines)))
-                except _PointFailed as failure:
+                except PointFailed as failure:
                     x, y, reason = failure.args
                     feedback.reportError(
                         "obiekt fid {}: punkt ({}, {}): {} — pominięty".format(
@@ -202,10 +201,6 @@ class TransformLayer(ArkuszAlgorithm):
         dest = SinkWriter(self, parameters, context, feedback).write(
             fields, wkb_type, crs, features)
         return {self.OUTPUT: dest}
-
-
-class _PointFailed(Exception):
-    pass
 
 
 def _transformed(geometry, lines):
@@ -232,11 +227,8 @@ def _transformed(geometry, lines):
 
 
 def _point(point, lines):
-    z = [point.z()] if point.is3D() else None
-    tx, ty, tz, status = lines.points([point.x()], [point.y()], z)
-    if not (numpy.isfinite(tx[0]) and numpy.isfinite(ty[0])):
-        raise _PointFailed(point.x(), point.y(), status_text(lines.arkusz, status, 0))
-    result = QgsPoint(point)
+    tx, ty, tz = lines.points([point.x()], [point.y()], [point.z()] if point.is3D() else None)
+    result = point.clone()
     result.setX(float(tx[0]))
     result.setY(float(ty[0]))
     if tz is not None:
@@ -250,10 +242,6 @@ def _line(line, lines):
     ys = [p.y() for p in points]
     zs = [p.z() for p in points] if line.is3D() else None
     ms = [p.m() for p in points] if line.isMeasure() else None
-    tx, ty, tz, tm, failure = densify_line(lines, xs, ys, zs, ms)
-    if failure is not None:
-        raise _PointFailed(*failure)
-    result = QgsLineString([float(v) for v in tx], [float(v) for v in ty],
-                           [] if tz is None else [float(v) for v in tz],
-                           [] if tm is None else [float(v) for v in tm])
-    return result
+    tx, ty, tz, tm = lines.line(xs, ys, zs, ms)
+    return QgsLineString(tx.tolist(), ty.tolist(), [] if tz is None else tz.tolist(),
+                         [] if tm is None else tm.tolist())
