@@ -31,5 +31,8 @@ BUILD_PACKAGES+=(libcli11-dev libtbb-dev libfmt-dev)
 BUILD_PACKAGES+=(libgdal-dev gdal-bin)
 # What the tests need besides: PROJ as an independent oracle.
 TEST_PACKAGES=(libproj-dev proj-data)
+# The QGIS plugin's tests: a headless QGIS 3.22 with its Python bindings and
+# providers, qgis_process, pytest.
+TEST_PACKAGES+=(qgis python3-qgis qgis-providers python3-pytest python3-numpy)
 # What the fuzz targets need: clang and its libFuzzer and sanitizer run-times.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

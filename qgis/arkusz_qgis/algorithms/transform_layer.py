@@ -125,11 +125,15 @@ class TransformLayer(ArkuszAlgorithm):
                 "Podaj strefę układu 2000 (2000:5 … 2000:8): warstwa ma jeden układ.")
 
         if not given:
+            if not layer_crs.isValid():
+                raise QgsProcessingException(
+                    "Warstwa nie ma układu współrzędnych: podaj układ źródłowy (SOURCE), "
+                    "np. 1965:3.")
             if layer_system is None:
                 raise QgsProcessingException(
                     "Warstwa ma układ {}, którego moduł arkusz nie przelicza; przyjmowane: {}. "
-                    "Przelicz ją najpierw narzędziem QGIS albo podaj układ źródłowy "
-                    "(SOURCE).".format(crs_name(layer_crs), ACCEPTED_CRS_TEXT))
+                    "Przelicz ją najpierw do jednego z nich narzędziem QGIS „Zmień "
+                    "odwzorowanie”.".format(crs_name(layer_crs), ACCEPTED_CRS_TEXT))
             return layer_system, target
         source_system = normalise_system(given)
         if source_system == "2000":
