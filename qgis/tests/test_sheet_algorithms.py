@@ -7,7 +7,6 @@ import pytest
 from helpers import (
     CollectingFeedback,
     cli_lines,
-    crs,
     features_by,
     memory_layer,
     open_layer,

@@ -19,7 +19,6 @@ from qgis.core import (
     QgsGeometry,
     QgsProcessingAlgorithm,
     QgsProcessingException,
-    QgsProcessingUtils,
 )
 from qgis.PyQt.QtCore import QVariant
 

@@ -142,5 +142,6 @@ def _along(params, *values):
             result.append(None)
         else:
             # The far end exactly: a + 1 * (b - a) need not round to b.
-            result.append(numpy.where(t == 1.0, v[edge + 1], v[edge] + t * (v[edge + 1] - v[edge])))
+            inside = v[edge] + t * (v[edge + 1] - v[edge])
+            result.append(numpy.where(t == 1.0, v[edge + 1], inside))
     return result

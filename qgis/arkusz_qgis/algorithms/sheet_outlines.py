@@ -81,8 +81,9 @@ class SheetOutlines(ArkuszAlgorithm):
             self.INPUT, "Tabela lub warstwa z godłami", [QgsProcessing.TypeVector],
             optional=True))
         self.addParameter(QgsProcessingParameterField(
-            self.FIELD, "Pole z godłami", defaultValue="godlo", parentLayerParameterName=self.INPUT,
-            type=QgsProcessingParameterField.String, optional=True))
+            self.FIELD, "Pole z godłami", defaultValue="godlo",
+            parentLayerParameterName=self.INPUT, type=QgsProcessingParameterField.String,
+            optional=True))
         self.addParameter(QgsProcessingParameterCrs(
             self.TARGET_CRS, "Układ docelowy", optional=True))
         self.addParameter(QgsProcessingParameterFeatureSink(

@@ -78,8 +78,9 @@ class SheetOverlap(ArkuszAlgorithm):
             self.INPUT, "Tabela lub warstwa z godłami", [QgsProcessing.TypeVector],
             optional=True))
         self.addParameter(QgsProcessingParameterField(
-            self.FIELD, "Pole z godłami", defaultValue="godlo", parentLayerParameterName=self.INPUT,
-            type=QgsProcessingParameterField.String, optional=True))
+            self.FIELD, "Pole z godłami", defaultValue="godlo",
+            parentLayerParameterName=self.INPUT, type=QgsProcessingParameterField.String,
+            optional=True))
         self.addParameter(QgsProcessingParameterEnum(
             self.SCHEME, "Układ arkuszy docelowych", options=list(SCHEMES), defaultValue=1))
         self.addParameter(QgsProcessingParameterNumber(
