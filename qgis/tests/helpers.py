@@ -46,6 +46,8 @@ def memory_layer(geometry_type, epsg, features, fields=()):
     """A memory layer: features are (wkt, [attributes]); fields (name, QVariant type)."""
     crs = "?crs=EPSG:{}".format(epsg) if epsg else ""
     layer = QgsVectorLayer("{}{}".format(geometry_type, crs), "warstwa", "memory")
+    if not epsg:
+        layer.setCrs(QgsCoordinateReferenceSystem())  # else the provider takes EPSG:4326
     provider = layer.dataProvider()
     provider.addAttributes([QgsField(name, kind) for name, kind in fields])
     layer.updateFields()

@@ -172,6 +172,17 @@ def test_sheetindex_refuses_an_empty_layer_and_writes_nothing(run, tmp_path):
     assert not os.path.exists(output)
 
 
+def test_sheetindex_refuses_a_layer_without_crs(run, tmp_path):
+    layer = memory_layer("Polygon", None, [(box_wkt(*BOX_2000), [])])
+    output = str(tmp_path / "bez_ukladu.gpkg")
+    feedback = CollectingFeedback()
+    with pytest.raises(QgsProcessingException):
+        run("arkusz:sheetindex", {"INPUT": layer, "SCHEME": 1, "SCALE": 10000, "OUTPUT": output},
+            feedback)
+    assert any("nie ma układu" in e and "EPSG:2180" in e for e in feedback.errors)
+    assert not os.path.exists(output)
+
+
 def test_sheetindex_bad_scale_is_a_polish_message(run, tmp_path):
     layer = memory_layer("Polygon", 2178, [(box_wkt(*BOX_2000), [])])
     feedback = CollectingFeedback()
