@@ -29,10 +29,14 @@ GENERATOR_PACKAGES=(clang imagemagick)
 BUILD_PACKAGES+=(libcli11-dev libtbb-dev libfmt-dev)
 # Sheets as GIS layers: GDAL/OGR with GEOS, and its command-line tools for the tests and pictures.
 BUILD_PACKAGES+=(libgdal-dev gdal-bin)
+# The Python module arkusz, for Debian's /usr/bin/python3.
+BUILD_PACKAGES+=(pybind11-dev python3-dev python3-numpy)
 # What the tests need besides: PROJ as an independent oracle.
 TEST_PACKAGES=(libproj-dev proj-data)
+# The Python module's tests: pytest, pyproj as the oracle and benchmark peer, shapely.
+TEST_PACKAGES+=(python3-pytest python3-pyproj python3-shapely)
 # The QGIS plugin's tests: a headless QGIS 3.22 with its Python bindings and
-# providers, qgis_process, pytest.
-TEST_PACKAGES+=(qgis python3-qgis qgis-providers python3-pytest python3-numpy)
+# providers, qgis_process.
+TEST_PACKAGES+=(qgis python3-qgis qgis-providers)
 # What the fuzz targets need: clang and its libFuzzer and sanitizer run-times.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

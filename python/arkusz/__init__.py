@@ -1,0 +1,518 @@
+"""arkusz: Polish map sheets and plane coordinate systems, arrays in, arrays out.
+
+Points are in arkusz's order everywhere: a plane point is X (the northing)
+then Y (the easting), in metres; a geodetic point is latitude then longitude,
+in decimal degrees. Only ``__geo_interface__`` uses GeoJSON's order (easting
+then northing, longitude then latitude), as every GIS expects.
+
+Systems are named as ``arkusz transform`` names them: ``wgs84`` (EPSG:4326),
+``wgs84-xyz`` (EPSG:4978), ``krasovsky``, ``1942:15|18|21|24``,
+``1965:1`` .. ``1965:5`` (EPSG:3120, 2172-2175), ``1992`` (EPSG:2180),
+``2000:5`` .. ``2000:8`` (EPSG:2176-2179; plain ``2000`` as a target chooses
+the zone from the longitude), ``local``; EPSG codes also as ``"EPSG:2180"``.
+
+Bad input (an unknown system, scheme or scale, a designation that is no
+designation, arrays of the wrong kind) raises ``ValueError`` or ``TypeError``
+with a Polish message, the library's own where it has one. A point that cannot
+be transformed never raises unless asked: it comes back as ``inf``, and
+``Transformer.status`` says why. Nothing is ever printed.
+"""
+
+import collections
+import json
+import numbers
+
+import numpy
+
+from . import _arkusz
+from ._arkusz import Sheet
+
+__all__ = [
+    "ENGINES",
+    "Family",
+    "STATUS_TEXTS",
+    "Sheet",
+    "Transformer",
+    "family",
+    "outline",
+    "overlap",
+    "scheme_scales",
+    "sheet_bounds",
+    "sheet_index",
+    "sheet_of",
+    "zone_1965",
+]
+
+#: Status codes of ``Transformer.status`` and the text of each: 0 a result;
+#: 1 "Przeliczenie niemożliwe (punkt spoza strefy?)"; 2 "wspolrzedne z poza
+#: obszaru odwzorowania"; 3 the library's 1965 zone message; 4 a result that
+#: is not a finite number; 5 a 2000 point whose Y names another zone than the
+#: source system; 6 another message of the library.
+STATUS_TEXTS = dict(_arkusz.STATUS_TEXTS)
+
+#: The names the ``engine`` keyword of Transformer takes.
+ENGINES = tuple(_arkusz.ENGINES)
+
+
+# ---------------------------------------------------------------- arrays
+
+
+def _kind(value):
+    if isinstance(value, numpy.ndarray):
+        return "array"
+    if isinstance(value, list):
+        return "list"
+    if isinstance(value, tuple):
+        return "tuple"
+    if isinstance(value, (numbers.Number, numpy.generic)):
+        return "scalar"
+    return "array"
+
+
+def _as_float_array(value, name):
+    """The values as a float64 array (the caller's own where it already is one)."""
+    if value is None:
+        raise TypeError(f"brak współrzędnych {name}")
+    try:
+        array = numpy.asarray(value)
+    except ValueError as error:
+        raise ValueError(
+            f"współrzędne {name} nie tworzą tablicy liczb o równych wierszach"
+        ) from error
+    if array.dtype.kind not in "biuf":
+        raise TypeError(
+            f"współrzędne {name} muszą być liczbami rzeczywistymi, "
+            f"a są typu {array.dtype}"
+        )
+    return numpy.asarray(array, dtype=numpy.float64, order="C")
+
+
+def _returned(array, kind, shape):
+    if kind == "scalar":
+        return array.reshape(-1)[0].item()
+    if kind == "list":
+        return array.reshape(shape).tolist()
+    if kind == "tuple":
+        return tuple(array.reshape(shape).tolist())
+    return array.reshape(shape)
+
+
+def _check_inplace(value, name):
+    if not (
+        isinstance(value, numpy.ndarray)
+        and value.dtype == numpy.float64
+        and value.flags.c_contiguous
+        and value.flags.writeable
+    ):
+        raise TypeError(
+            f"inplace=True wymaga tablicy numpy float64, ciągłej i zapisywalnej "
+            f"(współrzędne {name})"
+        )
+
+
+# ---------------------------------------------------------------- transformation
+
+
+class Transformer:
+    """Points from one coordinate system into another, whole arrays at a time.
+
+    ``Transformer(source, target, refine=None, *, angles="deg",
+    engine="extended")``
+
+    source, target: system names or EPSG codes as ``arkusz transform`` takes
+        them (see the module's help), e.g. ``"1965:3"``, ``"2000:7"``,
+        ``"EPSG:2180"``, ``"wgs84"``.
+    refine: the refinement of the 1965 zones. None (the default) does what
+        the library does: with the refinement on every path into or out of a
+        1965 zone, without it between two 1965 zones. True or False applies
+        it, or not, on every step through a 1965 zone.
+    angles: ``"deg"`` (the default): geodetic angles in and out are decimal
+        degrees; ``"dms-packed"``: packed D.MMSS (``52.1345`` is 52°13'45"),
+        the library's own form.
+    engine: the arithmetic that carries the transformation; ``ENGINES``
+        lists them. ``"extended"`` (the default) is the reference, in 80-bit
+        extended precision.
+
+    Raises ValueError (a Polish message) for an unknown system, angle form
+    or engine, or for two 1942 strips of different meridians.
+
+    Geodetic results carry the library's resolution: the angle truncated to
+    the millisecond of arc plus one millisecond.
+    """
+
+    def __init__(self, source, target, refine=None, *, angles="deg", engine="extended"):
+        source, target = str(source), str(target)
+        self._core = _arkusz._Transformation(source, target, refine, angles, engine)
+        self.source = source
+        self.target = target
+        self.refine = refine
+        self.angles = angles
+        self.engine = engine
+        #: int8 array of the last call's status per point (0 = a result;
+        #: see STATUS_TEXTS), shaped as its input; an int for scalar input.
+        self.status = None
+
+    def __repr__(self):
+        return (
+            f"Transformer({self.source!r}, {self.target!r}, refine={self.refine!r}, "
+            f"angles={self.angles!r}, engine={self.engine!r})"
+        )
+
+    def transform(self, x, y, h=None, *, inplace=False, return_status=False, errcheck=False):
+        """Transforms points; returns ``(x, y)``, or ``(x, y, h)`` when h is given.
+
+        x, y: the first and second coordinates: X (northing) and Y (easting)
+            in metres for a plane system, latitude and longitude in degrees
+            (see ``angles``) for a geodetic one, geocentric X, Y in metres.
+            numpy arrays of any shape, anything ``numpy.asarray`` takes, or
+            scalars; the results are of the same kind (array, list, tuple or
+            float) and shape.
+        h: heights in metres (geocentric Z), of the same shape; None counts
+            as 0 and gives no third result. A 1965 or 2000 point with height
+            0 enters the datum shift at 150 m, as in the library.
+        inplace: write the results into the caller's arrays x, y (and h),
+            which must then be C-contiguous writable float64 numpy arrays.
+            Otherwise the input is never changed.
+        return_status: also return the status array (the last element).
+        errcheck: raise ValueError for the first point without a result.
+
+        A point that cannot be transformed comes back as ``inf`` in every
+        coordinate; ``self.status`` (int8, shaped as x) holds for each
+        point 0 or the code of the reason (``STATUS_TEXTS``). Wrong shapes or
+        types raise ValueError or TypeError. The work runs in C++ without the
+        interpreter lock.
+        """
+        kind = _kind(x)
+        if inplace:
+            for value, name in ((x, "x"), (y, "y"), (h, "h")):
+                if value is not None or name != "h":
+                    _check_inplace(value, name)
+            in1, in2 = x, y
+        else:
+            in1 = _as_float_array(x, "x")
+            in2 = _as_float_array(y, "y")
+        shape = in1.shape
+        if in2.shape != shape:
+            raise ValueError(
+                f"współrzędne x i y muszą mieć ten sam kształt (są {in1.shape} i {in2.shape})"
+            )
+        if h is not None:
+            in3 = h if inplace else _as_float_array(h, "h")
+            if in3.shape != shape:
+                raise ValueError(
+                    f"wysokości h muszą mieć kształt współrzędnych x, y "
+                    f"(są {in3.shape} i {shape})"
+                )
+        else:
+            in3 = numpy.zeros(shape)
+        if inplace:
+            out1, out2, out3 = in1, in2, in3
+        else:
+            out1, out2, out3 = (numpy.empty(shape) for _ in range(3))
+        status = numpy.zeros(shape, dtype=numpy.int8)
+        _arkusz._transform(
+            self._core,
+            in1.reshape(-1),
+            in2.reshape(-1),
+            in3.reshape(-1),
+            out1.reshape(-1),
+            out2.reshape(-1),
+            out3.reshape(-1),
+            status.reshape(-1),
+        )
+        self.status = status.reshape(-1)[0].item() if kind == "scalar" else status
+        if errcheck and status.any():
+            index = int(numpy.flatnonzero(status.reshape(-1))[0])
+            code = int(status.reshape(-1)[index])
+            raise ValueError(f"punkt {index}: {STATUS_TEXTS[code]}")
+        if inplace:
+            results = [x, y] + ([h] if h is not None else [])
+        else:
+            results = [_returned(out1, kind, shape), _returned(out2, kind, shape)]
+            if h is not None:
+                results.append(_returned(out3, kind, shape))
+        if return_status:
+            results.append(self.status)
+        return tuple(results)
+
+
+# ---------------------------------------------------------------- sheets
+
+
+def _designations(designations):
+    if isinstance(designations, (str, bytes)):
+        return None
+    try:
+        items = list(designations)
+    except TypeError:
+        raise TypeError(
+            f"godło musi być tekstem albo listą tekstów, nie {type(designations).__name__}"
+        ) from None
+    for item in items:
+        if not isinstance(item, str):
+            raise TypeError(f"godło musi być tekstem, nie {type(item).__name__}: {item!r}")
+    return items
+
+
+def sheet_bounds(designations, scheme=None):
+    """Decodes designations into ``Sheet`` objects (with their bounds).
+
+    designations: one designation (a str) or an iterable of them, e.g.
+        ``"343.441.254.2"`` (1965), ``"7.209.22.23.3.2"`` (2000),
+        ``"M-34-87-C-b-1-1"`` (1992); surrounding blanks are ignored.
+    scheme: ``"1965"``, ``"2000"`` or ``"1992"``; None recognises each
+        designation's scheme from its form.
+
+    Returns one ``Sheet`` for a str, a list of them otherwise. Each Sheet's
+    ``bounds`` are (Xmin, Ymin, Xmax, Ymax) in metres of its own plane, X
+    the northing, or (south, west, north, east) in degrees for the 1992
+    scheme. Raises ValueError with the library's reason (and the text) for a
+    text that is no designation of the scheme.
+    """
+    items = _designations(designations)
+    if items is None:
+        if isinstance(designations, bytes):
+            raise TypeError("godło musi być tekstem (str), nie bajtami")
+        return Sheet(designations, scheme)
+    return _arkusz._decode(items, scheme)
+
+
+def _sheet(designation, scheme=None):
+    if isinstance(designation, Sheet):
+        return designation
+    if not isinstance(designation, str):
+        raise TypeError(f"godło musi być tekstem albo Sheet, nie {type(designation).__name__}")
+    return Sheet(designation, scheme)
+
+
+def scheme_scales(scheme):
+    """The scale denominators of a scheme (``"1965"``, ``"2000"``, ``"1992"``), coarsest first."""
+    return list(_arkusz._scheme_scales(str(scheme)))
+
+
+def _points(x, y):
+    kind = _kind(x)
+    ax = _as_float_array(x, "x")
+    ay = _as_float_array(y, "y")
+    if ax.shape != ay.shape:
+        raise ValueError(
+            f"współrzędne x i y muszą mieć ten sam kształt (są {ax.shape} i {ay.shape})"
+        )
+    return kind, ax, ay
+
+
+def sheet_of(x, y, scale, scheme="1965", zone=None, source=None, *, refine=True):
+    """The designation of the sheet of a scale that holds each point.
+
+    x, y: X (northing) and Y (easting) in metres, or latitude and longitude
+        in degrees where ``source`` is geodetic; scalars, lists or arrays.
+    scale: the scale denominator (500 for 1:500); a scale between two of
+        the scheme's scales gives the sheet of the finer one. The 1992
+        scheme takes 1000000, 500000, 100000, 50000, 25000, 10000, 5000.
+    scheme: ``"1965"`` (the default), ``"2000"`` or ``"1992"``.
+    zone: the 1965 zone 1..5; None detects each point's zone (the first of
+        zones 1 to 5 that takes it, as ``zone_1965`` does).
+    source: the system the points are given in (a name as Transformer takes
+        it); None for the scheme's own plane: the 1965 zone's plane, the
+        2000 plane (the zone from the millions of Y), the 1992 plane.
+    refine: the 1965 refinement on steps through a 1965 zone.
+
+    Returns a str for scalar input, else a list (shaped as the input) of
+    str, with None where no sheet holds the point (outside every zone or
+    the grid, or a point the transformation cannot reach). Raises
+    ValueError for an unknown scheme or system, a bad zone or scale.
+    """
+    kind, ax, ay = _points(x, y)
+    result = _arkusz._sheets_of_points(
+        ax.reshape(-1), ay.reshape(-1), int(scale), str(scheme), zone,
+        None if source is None else str(source), bool(refine),
+    )
+    if kind == "scalar":
+        return result[0]
+    if ax.ndim <= 1:
+        return result
+    return numpy.array(result, dtype=object).reshape(ax.shape).tolist()
+
+
+def zone_1965(x, y, source=None, *, refine=True):
+    """The 1965 zone (1..5) of each point, 0 where none takes it.
+
+    The first of zones 1 to 5 whose distortion test accepts the point, as
+    the window and ``arkusz zone`` find it. x, y: X (northing), Y (easting)
+    in metres of a 1965 zone when ``source`` is None (the plain numbers, in
+    any zone); otherwise coordinates in ``source`` (latitude, longitude in
+    degrees for a geodetic one). Returns an int for scalar input, else an
+    int32 array of the input's shape.
+    """
+    kind, ax, ay = _points(x, y)
+    zones = _arkusz._zones_of_points(
+        ax.reshape(-1), ay.reshape(-1), None if source is None else str(source), bool(refine)
+    )
+    if kind == "scalar":
+        return int(zones[0])
+    zones = zones.reshape(ax.shape)
+    return zones.tolist() if kind in ("list", "tuple") else zones
+
+
+#: The family of a sheet: ``parent`` (a Sheet, None for the coarsest
+#: scale), ``children`` (every division, row by row from the north-west) and
+#: ``neighbours`` (a dict from "N", "NE", "E", "SE", "S", "SW", "W", "NW" to
+#: the Sheet there; those outside the grid left out).
+Family = collections.namedtuple("Family", ["parent", "children", "neighbours"])
+
+
+def _direction(sheet, neighbour):
+    def sign(value):
+        return (value > 0) - (value < 0)
+
+    s, n = sheet.bounds, neighbour.bounds
+    north = sign((n[0] + n[2]) - (s[0] + s[2]))
+    east = sign((n[1] + n[3]) - (s[1] + s[3]))
+    return {1: "N", 0: "", -1: "S"}[north] + {1: "E", 0: "", -1: "W"}[east]
+
+
+def family(designation, scheme=None):
+    """The parent, the children and the neighbours of a sheet (a ``Family``).
+
+    designation: a designation (str, scheme recognised from its form unless
+    ``scheme`` is given) or a Sheet. Raises ValueError for a text that is no
+    designation.
+    """
+    sheet = _sheet(designation, scheme)
+    parent, children, neighbours = _arkusz._family(sheet)
+    return Family(parent, children, {_direction(sheet, n): n for n in neighbours})
+
+
+def outline(designation, target=None, *, scheme=None, refine=True):
+    """The closed outline of a sheet as an (n, 2) float64 array, arkusz's order.
+
+    designation: a designation (str) or a Sheet. target: the system of the
+    outline (a name as Transformer takes it, not geocentric, a 2000 system
+    with its zone); None for the sheet's own system. The vertices run
+    south-west, south-east, north-east, north-west and back to the first;
+    each row is X (northing), Y (easting) in metres, or latitude, longitude
+    in degrees. In another system than the sheet's own, the edges are
+    densified to lie within 1 cm of their true image. Raises ValueError for
+    a bad designation or system.
+    """
+    return _sheet(designation, scheme).outline(target, refine)
+
+
+def _box_system(scheme, zone, box):
+    """The system a box is taken in when none is named (as ``arkusz grid`` does)."""
+    if scheme not in ("1965", "2000", "1992"):
+        raise ValueError(f'nieznany układ arkuszy "{scheme}" (1965, 2000 albo 1992)')
+    if scheme == "1965":
+        if zone is None:
+            raise ValueError("podaj układ obszaru ze strefą, np. area_system=\"1965:3\"")
+        return f"1965:{int(zone)}"
+    if scheme == "2000":
+        zone_2000 = int(box[1] // 1000000) if numpy.isfinite(box[1]) else 0
+        if not 5 <= zone_2000 <= 8:
+            raise ValueError(
+                "Ymin obszaru nie leży w żadnej strefie układu 2000; podaj area_system"
+            )
+        return f"2000:{zone_2000}"
+    return "wgs84"
+
+
+def _geometry_bounds(coordinates):
+    """Xmin, Ymin, Xmax, Ymax (arkusz's order) of GeoJSON coordinates."""
+    array = numpy.asarray(_flatten(coordinates), dtype=float).reshape(-1, 2)
+    return (array[:, 1].min(), array[:, 0].min(), array[:, 1].max(), array[:, 0].max())
+
+
+def _flatten(coordinates):
+    if isinstance(coordinates, (list, tuple)) and coordinates and isinstance(
+        coordinates[0], numbers.Number
+    ):
+        return [list(coordinates[:2])]
+    points = []
+    for item in coordinates:
+        points.extend(_flatten(item))
+    return points
+
+
+def _as_mapping(area):
+    if hasattr(area, "__geo_interface__"):
+        area = area.__geo_interface__
+    if isinstance(area, dict) and area.get("type") == "Feature":
+        area = area.get("geometry")
+    return area
+
+
+def sheet_index(scheme, scale, area, zone=None, area_system=None, *, refine=True):
+    """Every sheet of one scheme and scale over an area, as a list of ``Sheet``.
+
+    scheme: ``"1965"``, ``"2000"`` or ``"1992"``; scale: a denominator of
+        the scheme (``scheme_scales``).
+    area: a box ``(Xmin, Ymin, Xmax, Ymax)`` in arkusz's order, X the
+        northing (as ``arkusz grid --bbox`` takes it; in a geodetic system
+        ``(south, west, north, east)`` in degrees); or a polygon or
+        multipolygon: a GeoJSON-like mapping (GeoJSON order, easting or
+        longitude first), an object with ``__geo_interface__`` (a shapely
+        or GeoPandas geometry, a Sheet), or WKB bytes.
+    zone: the 1965 zone of the sheets; None takes it from a 1965
+        ``area_system``, else from the area's centre.
+    area_system: the system of the area (a name as Transformer takes it);
+        None: the scheme's own, i.e. a 1965 zone (``zone`` must then be
+        given), the 2000 zone whose millions the area's west edge shows, or
+        WGS84 degrees for the 1992 scheme.
+
+    A sheet that only touches the area is left out; 2000 sheets are taken
+    in the strip of their zone. The same sheets as ``arkusz grid``, in its
+    order. Raises ValueError for a bad scheme, scale, system, box or
+    geometry.
+    """
+    scheme = str(scheme)
+    scale = int(scale)
+    zone_arg = 0 if zone is None else int(zone)
+    if isinstance(area, (bytes, bytearray, memoryview)):
+        if area_system is None:
+            if scheme == "2000":
+                raise ValueError("podaj area_system obszaru WKB w układzie 2000")
+            area_system = _box_system(scheme, zone, None)
+        return _arkusz._index_wkb(scheme, scale, zone_arg, str(area_system), bytes(area), refine)
+    mapping = _as_mapping(area)
+    if isinstance(mapping, dict):
+        if "coordinates" not in mapping or "type" not in mapping:
+            raise ValueError("obszar GeoJSON musi mieć pola type i coordinates")
+        if area_system is None:
+            bounds = _geometry_bounds(mapping["coordinates"])
+            area_system = _box_system(scheme, zone, bounds)
+        text = json.dumps({"type": mapping["type"], "coordinates": mapping["coordinates"]})
+        return _arkusz._index_geojson(scheme, scale, zone_arg, str(area_system), text, refine)
+    try:
+        box = [float(value) for value in area]
+    except (TypeError, ValueError):
+        raise TypeError(
+            "obszar to prostokąt (Xmin, Ymin, Xmax, Ymax), geometria GeoJSON, obiekt z "
+            "__geo_interface__ albo WKB"
+        ) from None
+    if len(box) != 4:
+        raise ValueError(
+            f"prostokąt obszaru to cztery liczby (Xmin, Ymin, Xmax, Ymax), nie {len(box)}"
+        )
+    if area_system is None:
+        area_system = _box_system(scheme, zone, box)
+    return _arkusz._index_box(scheme, scale, zone_arg, str(area_system), *box, refine)
+
+
+def overlap(designation, scheme, scale, min_share=0, *, zone=None, source_scheme=None, refine=True):
+    """The sheets of another scheme and scale that overlap a sheet, with shares.
+
+    designation: a designation (str; its scheme recognised from its form
+        unless ``source_scheme`` is given) or a Sheet.
+    scheme, scale: the scheme and scale of the sheets sought.
+    min_share: leave out sheets covering less than this share (0..1) of the
+        sheet's area.
+    zone: the 1965 zone of the sheets sought; None takes it from the
+        sheet's centre.
+
+    Returns a list of ``(Sheet, share)``, the largest share first; shares
+    are of the source sheet's area, measured in its own plane (the 1992
+    plane for a 1992 sheet). Raises ValueError for bad input.
+    """
+    sheet = _sheet(designation, source_scheme)
+    zone = 0 if zone is None else int(zone)
+    return _arkusz._overlap(sheet, str(scheme), int(scale), zone, float(min_share), bool(refine))

@@ -1,0 +1,219 @@
+"""Transformer against the library's batch entry point, bit for bit.
+
+Every pair of systems of `arkusz transform`, random arrays that mix points
+near Poland, points far outside every system and values that are no
+coordinates at all: the module must return the very bits the batch entry
+point returns, inf in the same places, and the status of the same message.
+"""
+
+import itertools
+import subprocess
+
+import numpy
+import pytest
+
+import arkusz
+
+SOURCES = [
+    "wgs84", "wgs84-xyz", "krasovsky", "1942:15", "1942:18", "1942:21", "1942:24",
+    "1965:1", "1965:2", "1965:3", "1965:4", "1965:5", "1992",
+    "2000:5", "2000:6", "2000:7", "2000:8", "local",
+]
+TARGETS = SOURCES + ["2000"]
+COUNT = 96
+ZONE_TEXT = "Bledny numer strefy. Nalezy podac liczbe z przedzialu (1-5)"
+
+
+def _different_1942_strips(source, target):
+    return source.startswith("1942:") and target.startswith("1942:") and source != target
+
+
+PAIRS = [
+    (s, t) for s, t in itertools.product(SOURCES, TARGETS) if not _different_1942_strips(s, t)
+]
+# The refinement chosen against the library's on every pair through a 1965 zone.
+REFINED = [
+    (s, t, refine)
+    for s, t in PAIRS
+    if s.startswith("1965") or t.startswith("1965")
+    for refine in (True, False)
+]
+
+
+def _home_points(rng, source, count):
+    """Points over Poland, given in the source system (WGS84 h up to 400 m)."""
+    lat = rng.uniform(48.5, 55.5, count)
+    lon = rng.uniform(13.5, 24.5, count)
+    h = rng.uniform(-50, 400, count)
+    x, y, z = arkusz.Transformer("wgs84", source).transform(lat, lon, h)
+    return x, y, z
+
+
+# Values that are no coordinates. The huge ones make the foot-point
+# iterations run to their limit (900 000 passes, a tenth of a second a
+# point), so they go into a few pairs only.
+SPECIAL = [numpy.nan, numpy.inf, -numpy.inf, 0.0, -0.0, 5e-324, 1e7, -1e7]
+HUGE = [1e300, 0.0, 52.0, 1e5, 1e7, 0.0, 52.0, -1e15]
+HUGE_PAIRS = [
+    (s, t)
+    for s in ("wgs84", "wgs84-xyz", "1965:3", "1992", "2000:7", "local")
+    for t in ("krasovsky", "1965:1", "2000")
+]
+
+
+def _inputs(rng, source, angles, huge=False):
+    """COUNT points: near Poland, wild, and values that are no coordinates."""
+    near = COUNT // 2
+    x, y, h = _home_points(rng, source, near)
+    if source in ("wgs84", "krasovsky") and angles == "dms-packed":
+        x, y = numpy.trunc(x) + (x % 1) * 0.6, numpy.trunc(y) + (y % 1) * 0.6
+    wild = COUNT - near - 8
+    scale = {"wgs84": 200, "krasovsky": 200, "wgs84-xyz": 4e6}.get(source, 2e7)
+    x = numpy.concatenate([x, rng.uniform(-scale, scale, wild)])
+    y = numpy.concatenate([y, rng.uniform(-scale, scale, wild)])
+    # Heights of a few kilometres: the foot-point iteration takes a pass per
+    # 11 m or so above the ellipsoid, and the huge heights are tried below.
+    if source == "wgs84-xyz":
+        # Geocentric points anywhere near the surface, the northern half.
+        h = numpy.concatenate([h, rng.uniform(3e6, 6e6, wild)])
+    else:
+        h = numpy.concatenate([h, rng.uniform(-1e3, 1e4, wild)])
+    special = numpy.array(HUGE if huge else SPECIAL)
+    x = numpy.concatenate([x, special])
+    y = numpy.concatenate([y, numpy.array(SPECIAL)[::-1]])
+    h = numpy.concatenate([h, numpy.roll(SPECIAL[:6] + [1e3, -1e3], 3)])
+    # Some heights exactly 0 (the datum shift's substitute height).
+    h[::7] = 0.0
+    order = rng.permutation(COUNT)
+    return x[order], y[order], h[order]
+
+
+def _status_of(message):
+    texts = {text: code for code, text in arkusz.STATUS_TEXTS.items() if text}
+    if message.startswith(ZONE_TEXT):
+        return 3
+    return texts.get(message, 6)
+
+
+@pytest.fixture(scope="module")
+def reference_runs(batch_reference, tmp_path_factory):
+    """Runs every job of the module's tests through the reference program once."""
+    directory = tmp_path_factory.mktemp("batch")
+    rng = numpy.random.default_rng(4242)
+    jobs = []
+    for source, target in PAIRS:
+        for angles in ("deg", "dms-packed"):
+            jobs.append((source, target, None, angles))
+    for source, target, refine in REFINED:
+        jobs.append((source, target, refine, "deg"))
+    for source, target in HUGE_PAIRS:
+        jobs.append((source, target, "huge", "deg"))
+    lines = []
+    inputs = {}
+    for number, (source, target, refine, angles) in enumerate(jobs):
+        x, y, h = _inputs(rng, source, angles, huge=refine == "huge")
+        path = directory / f"in{number}"
+        numpy.concatenate([x, y, h]).astype(numpy.float64).tofile(path)
+        refine_name = "none" if refine in (None, "huge") else str(refine).lower()
+        lines.append(
+            f"{source} {target} {refine_name} {angles} {COUNT} {path} {directory / f'out{number}'}"
+        )
+        inputs[number] = (x, y, h)
+    subprocess.run(
+        [batch_reference], input="\n".join(lines) + "\n", text=True, check=True
+    )
+    results = {}
+    for number, job in enumerate(jobs):
+        raw = numpy.fromfile(directory / f"out{number}", dtype=numpy.uint8)
+        values = raw[: 3 * COUNT * 8].view(numpy.float64).reshape(3, COUNT)
+        counts = raw[3 * COUNT * 8 :].view(numpy.int32)
+        with open(f"{directory / f'out{number}'}.messages", encoding="utf-8") as file:
+            messages = file.read().splitlines()
+        results[job] = (inputs[number], values, counts, messages)
+    return results
+
+
+def _expected_status(source, inputs, values, counts, messages):
+    status = numpy.zeros(COUNT, dtype=numpy.int8)
+    message = 0
+    for i in range(COUNT):
+        if counts[i] > 0:
+            status[i] = _status_of(messages[message])
+            message += counts[i]
+        elif not numpy.isfinite(values[:, i]).all():
+            status[i] = 4
+    assert message == len(messages)
+    if source.startswith("2000:"):
+        zone = int(source.split(":")[1])
+        wrong = numpy.trunc(inputs[1] / 1e6) != zone
+        status[(status == 0) & wrong] = 5
+    return status
+
+
+def _check(job, run, compare_values=True):
+    source, target, refine, angles = job
+    inputs, values, counts, messages = run
+    x, y, h = (a.copy() for a in inputs)
+    transformer = arkusz.Transformer(source, target, None if refine == "huge" else refine, angles=angles)
+    out = transformer.transform(x, y, h)
+    status = transformer.status
+    expected = _expected_status(source, inputs, values, counts, messages)
+    numpy.testing.assert_array_equal(status, expected, err_msg=str(job))
+    failed = status != 0
+    for k in range(3):
+        assert numpy.isinf(out[k][failed]).all(), job
+        if compare_values:
+            # Bit for bit: the same float64 patterns.
+            numpy.testing.assert_array_equal(
+                out[k][~failed].view(numpy.int64), values[k][~failed].view(numpy.int64),
+                err_msg=f"{job} coordinate {k}",
+            )
+    # The input is left as it was.
+    for a, b in zip((x, y, h), inputs):
+        numpy.testing.assert_array_equal(a.view(numpy.int64), b.view(numpy.int64))
+
+
+@pytest.mark.parametrize("source,target", PAIRS)
+def test_every_pair_matches_the_batch_entry_point(reference_runs, source, target):
+    geodetic_target = target in ("wgs84", "krasovsky")
+    # Degrees out are the module's reading of the packed values: compared
+    # bit for bit in the packed form, by status in degrees.
+    _check((source, target, None, "dms-packed"), reference_runs[(source, target, None, "dms-packed")])
+    _check(
+        (source, target, None, "deg"),
+        reference_runs[(source, target, None, "deg")],
+        compare_values=not geodetic_target,
+    )
+
+
+@pytest.mark.parametrize("source,target,refine", REFINED)
+def test_a_chosen_refinement_matches_the_block_transformation(reference_runs, source, target, refine):
+    job = (source, target, refine, "deg")
+    _check(job, reference_runs[job], compare_values=target not in ("wgs84", "krasovsky"))
+
+
+@pytest.mark.parametrize("source,target", HUGE_PAIRS)
+def test_huge_values_fail_as_in_the_batch_entry_point(reference_runs, source, target):
+    job = (source, target, "huge", "deg")
+    _check(job, reference_runs[job], compare_values=target != "krasovsky")
+
+
+def _degrees(packed):
+    """A packed D.MMSSsss value of whole milliseconds of arc in degrees."""
+    units = round(abs(packed) * 1e7)
+    value = units // 10**7 + (units // 10**5 % 100) / 60 + (units % 10**5) / 3600000
+    return -value if packed < 0 else value
+
+
+def test_degrees_out_are_the_packed_values_read_as_degrees(reference_runs):
+    for target in ("wgs84", "krasovsky"):
+        job = ("1992", target, None, "dms-packed")
+        inputs, values, counts, _ = reference_runs[job]
+        near = (numpy.abs(inputs[0] - 5e5) < 4e5) & (numpy.abs(inputs[1] - 5e5) < 4e5)
+        ok = (counts == 0) & near
+        lat, lon = arkusz.Transformer("1992", target).transform(inputs[0][ok], inputs[1][ok])
+        expected_lat = [_degrees(v) for v in values[0][ok]]
+        expected_lon = [_degrees(v) for v in values[1][ok]]
+        # Within the one millisecond of arc by which a packed value may round.
+        numpy.testing.assert_allclose(lat, expected_lat, rtol=0, atol=2.8e-7)
+        numpy.testing.assert_allclose(lon, expected_lon, rtol=0, atol=2.8e-7)
