@@ -217,9 +217,9 @@ def read_designations(algorithm, parameters, context, text_name="DESIGNATIONS",
                     field, ", ".join(source.fields().names()) or "brak"))
         for number, feature in enumerate(source.getFeatures(), start=1):
             value = feature.attributes()[index]
-            text = "" if value is None or value == QVariant() else str(value).strip()
-            items.append(("obiekt {} (fid {})".format(number, feature.id()), text))
-    if text.strip() == "" and source is None and not items:
+            designation = "" if value is None or value == QVariant() else str(value).strip()
+            items.append(("obiekt {} (fid {})".format(number, feature.id()), designation))
+    if source is None and not items:
         raise QgsProcessingException(
             "Podaj godła: w polu DESIGNATIONS (jedno w wierszu) albo warstwę INPUT z polem FIELD.")
     return items
