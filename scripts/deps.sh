@@ -35,5 +35,8 @@ BUILD_PACKAGES+=(pybind11-dev python3-dev python3-numpy)
 TEST_PACKAGES=(libproj-dev proj-data)
 # The Python module's tests: pytest, pyproj as the oracle and benchmark peer, shapely.
 TEST_PACKAGES+=(python3-pytest python3-pyproj python3-shapely)
+# The QGIS plugin's tests: a headless QGIS 3.22 with its Python bindings and
+# providers, qgis_process.
+TEST_PACKAGES+=(qgis python3-qgis qgis-providers)
 # What the fuzz targets need: clang and its libFuzzer and sanitizer run-times.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -1,0 +1,135 @@
+"""arkusz:pointdesignation — the designation of the sheet holding each point."""
+
+from qgis.core import (
+    QgsFeature,
+    QgsField,
+    QgsProcessing,
+    QgsProcessingParameterEnum,
+    QgsProcessingParameterFeatureSink,
+    QgsProcessingParameterFeatureSource,
+    QgsProcessingParameterNumber,
+)
+from qgis.PyQt.QtCore import QVariant
+
+from .common import (
+    DESIGNATION_WIDTH,
+    SCHEMES,
+    ArkuszAlgorithm,
+    AreaSystem,
+    SinkWriter,
+    call,
+    check_cancel,
+    module,
+    zone_of_layer,
+)
+
+FIELD_NAME = "godlo"
+
+
+class PointDesignation(ArkuszAlgorithm):
+    INPUT = "INPUT"
+    SCHEME = "SCHEME"
+    SCALE = "SCALE"
+    ZONE = "ZONE"
+    OUTPUT = "OUTPUT"
+
+    def name(self):
+        return "pointdesignation"
+
+    def displayName(self):  # noqa: N802
+        return "Godła arkuszy dla punktów"
+
+    def shortHelpString(self):  # noqa: N802
+        return (
+            "Kopiuje warstwę punktów i dodaje pole godlo: godło arkusza danego układu i skali, "
+            "w którym leży punkt. Punkt jest przeliczany z układu warstwy do układu arkuszy "
+            "przez moduł arkusz (warstwa w układzie, którego arkusz nie zna, najpierw przez "
+            "QGIS do WGS84). Punkt na linii siatki należy do arkusza na południe lub na wschód "
+            "od niej. Punkt poza siatką układu dostaje puste godło; obiekt wielopunktowy — "
+            "godła swoich punktów rozdzielone przecinkami, gdy leżą w różnych arkuszach. "
+            "Istniejące pole godlo zostaje zastąpione.\n\n"
+            "<b>Warstwa punktów</b> (INPUT).\n"
+            "<b>Układ arkuszy</b> (SCHEME): 1965, 2000 albo 1992.\n"
+            "<b>Skala</b> (SCALE): mianownik skali, np. 500.\n"
+            "<b>Strefa układu 1965</b> (ZONE): 1–5, albo 0: warstwa w strefie układu 1965 bierze "
+            "swoją strefę, inna — strefę wykrytą dla każdego punktu.\n\n"
+            "Przykład: punkt X = 5965251, Y = 3511601 w EPSG:2173 (strefa 3), układ 1965, "
+            "skala 500 — godło 343.441.254.2.")
+
+    def initAlgorithm(self, config=None):  # noqa: N802
+        self.addParameter(QgsProcessingParameterFeatureSource(
+            self.INPUT, "Warstwa punktów", [QgsProcessing.TypeVectorPoint]))
+        self.addParameter(QgsProcessingParameterEnum(
+            self.SCHEME, "Układ arkuszy", options=list(SCHEMES), defaultValue=1))
+        self.addParameter(QgsProcessingParameterNumber(
+            self.SCALE, "Skala (mianownik)", QgsProcessingParameterNumber.Integer,
+            defaultValue=10000, minValue=1))
+        self.addParameter(QgsProcessingParameterNumber(
+            self.ZONE, "Strefa układu 1965 (0: wykryj)", QgsProcessingParameterNumber.Integer,
+            defaultValue=0, minValue=0, maxValue=5))
+        self.addParameter(QgsProcessingParameterFeatureSink(
+            self.OUTPUT, "Punkty z godłami", QgsProcessing.TypeVectorPoint))
+
+    def processAlgorithm(self, parameters, context, feedback):  # noqa: N802
+        arkusz = module()
+        source = self.parameterAsSource(parameters, self.INPUT, context)
+        scheme = SCHEMES[self.parameterAsEnum(parameters, self.SCHEME, context)]
+        scale = self.parameterAsInt(parameters, self.SCALE, context)
+        zone = self.parameterAsInt(parameters, self.ZONE, context) or None
+        if zone is not None and scheme != "1965":
+            feedback.pushWarning("Strefa (ZONE) dotyczy tylko układu 1965; pominięta.")
+            zone = None
+        area = AreaSystem(source.sourceCrs(), context, feedback)
+        zone = zone_of_layer(scheme, zone, area)
+
+        # Every point of every feature in one array, in the module's order
+        # (X northing or latitude first); owners[i] is the feature of point i.
+        features, xs, ys, owners = [], [], [], []
+        total = max(source.featureCount(), 1)
+        for number, feature in enumerate(source.getFeatures()):
+            check_cancel(feedback)
+            features.append(feature)
+            if feature.hasGeometry():
+                in_system = area.geometry(feature.geometry())  # alive while read
+                for point in in_system.vertices():
+                    xs.append(point.y())
+                    ys.append(point.x())
+                    owners.append(number)
+            if number % 1000 == 0:
+                feedback.setProgress(30 * number / total)
+
+        designations = call(arkusz.sheet_of, xs, ys, scale, scheme=scheme, zone=zone,
+                            source=area.system) if xs else []
+        feedback.setProgress(50)
+        per_feature = [[] for _ in features]
+        for owner, designation in zip(owners, designations):
+            if designation and designation not in per_feature[owner]:
+                per_feature[owner].append(designation)
+
+        fields = source.fields()
+        index = fields.lookupField(FIELD_NAME)
+        if index < 0:
+            fields.append(QgsField(FIELD_NAME, QVariant.String, "String", DESIGNATION_WIDTH))
+            index = fields.count() - 1
+        else:
+            feedback.pushWarning("Warstwa ma już pole godlo: jego wartości zostają zastąpione.")
+        outside = 0
+        out = []
+        for feature, names in zip(features, per_feature):
+            check_cancel(feedback)
+            copy = QgsFeature(fields)
+            copy.setGeometry(feature.geometry())
+            attributes = feature.attributes()
+            attributes += [None] * (fields.count() - len(attributes))
+            attributes[index] = ", ".join(names) if names else None
+            if feature.hasGeometry() and not names:
+                outside += 1
+            copy.setAttributes(attributes)
+            out.append(copy)
+        if outside:
+            feedback.pushWarning(
+                "Punkty poza siatką układu {} w skali 1:{}: {} (puste godło).".format(
+                    scheme, scale, outside))
+        dest = SinkWriter(self, parameters, context, feedback).write(
+            fields, source.wkbType(), source.sourceCrs(), out)
+        return {self.OUTPUT: dest}

@@ -1,0 +1,175 @@
+"""arkusz:transformlayer through processing.run: vertices as the module and the
+program transform them, edges within 1 cm of their true image, attributes
+and heights kept, refusals."""
+
+import os
+
+import numpy
+import pytest
+from helpers import CollectingFeedback, memory_layer, open_layer, run_cli, save_gpkg
+from qgis.core import QgsGeometry, QgsPointXY, QgsProcessingException, QgsWkbTypes
+from qgis.PyQt.QtCore import QVariant
+
+# The outline is checked at this many points along every source edge.
+SAMPLES_PER_EDGE = 16
+# 1 cm, the promise, and a little for the reading of the densified polyline.
+TOLERANCE = 0.0101
+# A geodetic result carries the module's resolution, the angle truncated to
+# 0.001" plus 0.001" (up to 3.1 cm of latitude, 2 cm of longitude), in the
+# vertices and in the reference points alike.
+GEODETIC_RESOLUTION = 2 * 0.031
+
+# A 1965 zone 3 polygon with 20 km edges and a hole, X first as in arkusz:
+# (X, Y) pairs; the layer takes (Y, X).
+OUTER_1965 = [(5950000, 3500000), (5950000, 3520000), (5970000, 3520000), (5970000, 3500000)]
+HOLE_1965 = [(5955000, 3505000), (5960000, 3505000), (5960000, 3510000)]
+
+
+def ring_wkt(pairs):
+    closed = pairs + pairs[:1]
+    return "({})".format(",".join("{} {}".format(y, x) for x, y in closed))
+
+
+def lines_of(geometry):
+    """Every linear part of a geometry as a list of (x, y)."""
+    result = []
+    abstract = geometry.constGet()
+    parts = [abstract.geometryN(i) for i in range(abstract.numGeometries())] \
+        if hasattr(abstract, "numGeometries") else [abstract]
+    for part in parts:
+        if hasattr(part, "exteriorRing"):
+            rings = [part.exteriorRing()] + [part.interiorRing(i)
+                                              for i in range(part.numInteriorRings())]
+        else:
+            rings = [part]
+        result.extend([[(p.x(), p.y()) for p in ring.points()] for ring in rings])
+    return result
+
+
+def true_image_within_tolerance(arkusz, source, target, source_line, output_line, geodetic):
+    """Largest distance (metres) of the module's image of points along the source
+    edges from the output polyline."""
+    transformer = arkusz.Transformer(source, target)
+    polyline = QgsGeometry.fromPolylineXY([QgsPointXY(x, y) for x, y in output_line])
+    worst = 0.0
+    for (x0, y0), (x1, y1) in zip(source_line, source_line[1:]):
+        t = numpy.linspace(0, 1, SAMPLES_PER_EDGE + 1)
+        xs, ys = x0 + t * (x1 - x0), y0 + t * (y1 - y0)
+        tx, ty = transformer.transform(ys, xs)  # X (northing or latitude) first
+        for north, east in zip(tx, ty):
+            distance = polyline.distance(QgsGeometry.fromPointXY(QgsPointXY(east, north)))
+            if geodetic:  # degrees to metres on the ground, as the plugin measures
+                distance *= 111320.0 * numpy.cos(numpy.radians(north))
+            worst = max(worst, distance)
+    return worst
+
+
+@pytest.mark.parametrize("source_epsg,source,target,target_epsg,wkt", [
+    (2173, "1965:3", "2000:6", 2177,
+     "POLYGON({},{})".format(ring_wkt(OUTER_1965), ring_wkt(HOLE_1965))),
+    (4326, "wgs84", "1992", 2180,
+     "LINESTRING(17.0 50.0, 19.5 50.2, 19.6 52.9)"),
+    (2180, "1992", "wgs84", 4326,
+     "MULTILINESTRING((500000 300000, 700000 500000),(400000 400000, 420000 400000))"),
+], ids=["1965:3 polygon with a hole to 2000:6", "WGS84 line to 1992", "1992 lines to WGS84"])
+def test_transformlayer_edges_within_1_cm(run, arkusz_module, tmp_path, source_epsg, source,
+                                          target, target_epsg, wkt):
+    kind = QgsWkbTypes.displayString(QgsGeometry.fromWkt(wkt).wkbType())
+    layer = memory_layer(kind, source_epsg, [(wkt, ["a", 1])],
+                         [("nazwa", QVariant.String), ("numer", QVariant.Int)])
+    gpkg = save_gpkg(layer, str(tmp_path / "wejscie.gpkg"))
+    result, _ = run("arkusz:transformlayer", {"INPUT": gpkg, "TARGET": target,
+                                              "OUTPUT": str(tmp_path / "wynik.gpkg")})
+    out = open_layer(result["OUTPUT"])
+    assert out.crs().authid() == "EPSG:{}".format(target_epsg)
+    (feature,) = list(out.getFeatures())
+    assert (feature["nazwa"], feature["numer"]) == ("a", 1)
+    source_lines = lines_of(QgsGeometry.fromWkt(wkt))
+    output_lines = lines_of(feature.geometry())
+    assert len(source_lines) == len(output_lines)
+    transformer = arkusz_module.Transformer(source, target)
+    for source_line, output_line in zip(source_lines, output_lines):
+        # Every source vertex is in the output as the module transforms it.
+        xs = numpy.array([p[1] for p in source_line])
+        ys = numpy.array([p[0] for p in source_line])
+        tx, ty = transformer.transform(xs, ys)
+        output_set = set(output_line)
+        assert all((e, n) in output_set for n, e in zip(tx, ty))
+        # Densified: more vertices than the source, within 1 cm of the true edges.
+        assert len(output_line) > len(source_line)
+        worst = true_image_within_tolerance(arkusz_module, source, target, source_line,
+                                            output_line, target == "wgs84")
+        assert worst <= TOLERANCE + (GEODETIC_RESOLUTION if target == "wgs84" else 0)
+
+
+def test_transformlayer_points_and_heights_as_the_program(run, arkusz_module, cli, tmp_path):
+    # The program's worked example: P1 212.40 m in zone 3 gives 248.863 m in 2000:6.
+    layer = memory_layer("PointZ", 2173, [("POINT Z(3511601 5965251 212.40)", ["P1"]),
+                                          ("POINT Z(3520000 5972000 0)", ["P2"])],
+                         [("id", QVariant.String)])
+    result, _ = run("arkusz:transformlayer", {"INPUT": layer, "SOURCE": "1965:3",
+                                              "TARGET": "EPSG:2177", "OUTPUT": "memory:"})
+    out = open_layer(result["OUTPUT"])
+    assert QgsWkbTypes.hasZ(out.wkbType())
+    got = {f["id"]: f.geometry().constGet() for f in out.getFeatures()}
+    program = run_cli(cli, "transform", "--from", "1965:3", "--to", "2000:6", "--precision", "6",
+                      input_text="5965251 3511601 212.40\n5972000 3520000 0\n")
+    assert program.returncode == 0, program.stderr
+    for name, line in zip(("P1", "P2"), program.stdout.splitlines()):
+        x, y, h = (float(v) for v in line.split()[:3])
+        point = got[name]
+        assert (point.y(), point.x(), point.z()) == pytest.approx((x, y, h), abs=1e-6)
+    assert got["P1"].z() == pytest.approx(248.863, abs=0.0005)
+
+
+def test_transformlayer_refine_choice_moves_1965_points(run):
+    layer = memory_layer("Point", 2173, [("POINT(3511601 5965251)", [])])
+    positions = []
+    for refine in (1, 2):
+        result, _ = run("arkusz:transformlayer", {"INPUT": layer, "TARGET": "1992",
+                                                  "REFINE": refine, "OUTPUT": "memory:"})
+        (feature,) = list(open_layer(result["OUTPUT"]).getFeatures())
+        positions.append(feature.geometry().asPoint())
+    # The refinement is a smooth correction of up to some decimetres.
+    assert 0 < positions[0].distance(positions[1]) < 1
+
+
+@pytest.mark.parametrize("epsg,parameters,message", [
+    (3857, {"TARGET": "1992"}, "EPSG:3857"),
+    (2180, {"SOURCE": "2000:6", "TARGET": "wgs84"}, "EPSG:2180"),
+    (2180, {"TARGET": "2000"}, "2000:5"),
+    (2180, {"TARGET": "wgs84-xyz"}, "geocentryczny"),
+    (2180, {"TARGET": "1965:9"}, "1965:9"),
+], ids=["foreign CRS", "source other than the layer's", "2000 without zone", "geocentric",
+        "unknown system"])
+def test_transformlayer_refusals(run, tmp_path, epsg, parameters, message):
+    layer = memory_layer("Point", epsg, [("POINT(500000 400000)", [])])
+    output = str(tmp_path / "nic.gpkg")
+    feedback = CollectingFeedback()
+    with pytest.raises(QgsProcessingException):
+        run("arkusz:transformlayer", dict(parameters, INPUT=layer, OUTPUT=output), feedback)
+    assert any(message in error for error in feedback.errors), feedback.errors
+    if epsg == 3857:
+        assert "EPSG:2180" in feedback.errors[0]  # names what it takes
+    assert not os.path.exists(output)
+
+
+def test_transformlayer_skips_a_feature_that_fails_and_keeps_the_rest(run):
+    # 1965 zone 1 with Refine refuses a point some 460 km from its origin.
+    layer = memory_layer("Point", 3120, [("POINT(5067575 5645350)", ["daleko"]),
+                                         ("POINT(4638303 5464251)", ["blisko"])],
+                         [("id", QVariant.String)])
+    result, feedback = run("arkusz:transformlayer", {"INPUT": layer, "TARGET": "wgs84",
+                                                     "REFINE": 1, "OUTPUT": "memory:"})
+    out = open_layer(result["OUTPUT"])
+    assert [f["id"] for f in out.getFeatures()] == ["blisko"]
+    assert len(feedback.errors) == 1 and "fid" in feedback.errors[0]
+    assert "Przeliczenie niemożliwe" in feedback.errors[0]
+
+
+def test_transformlayer_empty_layer_gives_an_empty_layer(run):
+    empty = memory_layer("LineString", 2180, [])
+    result, _ = run("arkusz:transformlayer", {"INPUT": empty, "TARGET": "2000:7",
+                                              "OUTPUT": "memory:"})
+    out = open_layer(result["OUTPUT"])
+    assert out.featureCount() == 0 and out.crs().authid() == "EPSG:2178"
