@@ -43,6 +43,47 @@ std::string MissingCommand(const CLI::App& app, const std::vector<std::string>& 
   return fmt::format("podaj polecenie: {}", Joined(names));
 }
 
+// The help with the positional arguments shown by what they hold ("DANE ...",
+// "GODŁO ...", the option text) rather than by their internal names.
+class PolishFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_name(const CLI::Option* option, bool is_positional) const override {
+    if (is_positional) return "";
+    return CLI::Formatter::make_option_name(option, is_positional);
+  }
+  // Options without a text of their own are shown by what their value is.
+  std::string make_option_opts(const CLI::Option* option) const override {
+    if (!option->get_option_text().empty() || option->get_type_name().empty() ||
+        option->get_lnames().empty()) {
+      return CLI::Formatter::make_option_opts(option);
+    }
+    static const std::pair<const char*, const char*> kValueNames[] = {
+        {"input", "PLIK"},       {"output", "PLIK"},        {"area", "PLIK"},
+        {"format", "STEROWNIK"}, {"layer", "NAZWA"},        {"to", "UKŁAD"},
+        {"from", "UKŁAD"},       {"bbox-system", "UKŁAD"},  {"scheme", "UKŁAD"},
+        {"to-scheme", "UKŁAD"},  {"bbox", "A,B,C,D"},       {"scale", "MIANOWNIK"},
+        {"to-scale", "MIANOWNIK"}, {"zone", "1..5"},        {"min-share", "0..1"},
+    };
+    std::string text = " WARTOŚĆ";
+    for (const auto& [name, value] : kValueNames) {
+      if (option->get_lnames().front() == name) text = std::string(" ") + value;
+    }
+    if (option->get_required()) text += " " + get_label("REQUIRED");
+    if (!option->get_excludes().empty()) {
+      text += " " + get_label("Excludes") + ":";
+      for (const CLI::Option* other : option->get_excludes()) text += " " + other->get_name();
+    }
+    return text;
+  }
+  std::string make_option_usage(const CLI::Option* option) const override {
+    if (option->get_positional() && !option->get_option_text().empty()) {
+      return option->get_required() ? option->get_option_text()
+                                    : "[" + option->get_option_text() + "]";
+    }
+    return CLI::Formatter::make_option_usage(option);
+  }
+};
+
 }  // namespace
 
 CLI::Validator IsOneOf(std::vector<std::string> values) {
@@ -78,7 +119,7 @@ CLI::Validator InRange(double lowest, double highest) {
 }
 
 void UsePolishHelp(CLI::App& app) {
-  auto formatter = std::make_shared<CLI::Formatter>();
+  auto formatter = std::make_shared<PolishFormatter>();
   formatter->label("Usage", "Użycie");
   formatter->label("OPTIONS", "OPCJE");
   formatter->label("SUBCOMMAND", "POLECENIE");
@@ -87,7 +128,7 @@ void UsePolishHelp(CLI::App& app) {
   formatter->label("Positionals", "Argumenty");
   formatter->label("Options", "Opcje");
   formatter->label("Subcommands", "Polecenia");
-  formatter->label("TEXT", "TEKST");
+  formatter->label("TEXT", "WARTOŚĆ");
   formatter->label("INT", "LICZBA");
   formatter->label("UINT", "LICZBA");
   formatter->label("FLOAT", "LICZBA");

@@ -8,6 +8,8 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
@@ -15,9 +17,26 @@
 #include "cli/batch.h"
 #include "cli/coord_systems.h"
 #include "geodesy/zazozo.h"
+#include "platform/message_box.h"
 
 namespace cli {
 namespace {
+
+// What the libraries showed since the last call: a failure is reported once,
+// in the line's own message, with the library's reason after it.
+std::vector<std::string>& LibraryMessages() {
+  static std::vector<std::string> messages;
+  return messages;
+}
+
+std::string WithLibraryReason(const std::string& reason) {
+  std::vector<std::string>& messages = LibraryMessages();
+  std::string text = reason;
+  if (!messages.empty()) text += " (" + messages.front() + ")";
+  messages.clear();
+  return text;
+}
+
 
 // Decimals of the bounds on standard output, as the other subcommands write them.
 constexpr int kMetresDecimals = 3;
@@ -55,7 +74,8 @@ void AddLayerOptions(CLI::App& command, LayerOptions& options, const char* items
   // Two flags, as in transform: the default is the library's, with Refine.
   CLI::Option* refine = command.add_flag_callback(
       "--refine", [&options] { options.refine = true; },
-      "Poprawka Refine w strefach 1965, jak w transform (domyślnie)");
+      "Poprawka Refine w strefach 1965, jak w transform (domyślnie): wygładzona poprawka "
+      "wielomianów stref do współrzędnych katalogowych, do kilku decymetrów");
   command
       .add_flag_callback(
           "--no-refine", [&options] { options.refine = false; },
@@ -126,6 +146,7 @@ gis::DecodeResult DecodeItem(const std::string& scheme, const std::string& text)
 void ForEachSheet(const std::vector<Item>& items, const std::string& scheme, SheetOutput& output,
                   const std::function<void(const gis::Sheet&)>& each) {
   for (const Item& item : items) {
+    LibraryMessages().clear();
     const gis::DecodeResult decoded = DecodeItem(scheme, item.text);
     if (!decoded.ok) {
       output.LineError(item, decoded.reason);
@@ -134,7 +155,7 @@ void ForEachSheet(const std::vector<Item>& items, const std::string& scheme, She
     try {
       each(decoded.sheet);
     } catch (const gis::Error& error) {
-      output.LineError(item, error.what());
+      output.LineError(item, WithLibraryReason(error.what()));
     }
   }
 }
@@ -258,11 +279,18 @@ int SheetOutput::Finish() {
   return kExitSuccess;
 }
 
+
 int RunLayerCommand(const std::function<int()>& body) {
+  const platform::MessageSink previous = platform::SetMessageSink(
+      [](const std::string& text) { LibraryMessages().push_back(text); });
+  struct Restore {
+    platform::MessageSink sink;
+    ~Restore() { platform::SetMessageSink(std::move(sink)); }
+  } restore{previous};
   try {
     return body();
   } catch (const gis::Error& error) {
-    throw UsageError(error.what());
+    throw UsageError(WithLibraryReason(error.what()));
   }
 }
 
