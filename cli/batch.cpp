@@ -280,7 +280,7 @@ class LineSource {
       const int fd = ::open(options.input_path.c_str(), O_RDONLY | O_CLOEXEC);
       if (fd < 0) {
         throw UsageError(fmt::format("nie można otworzyć pliku wejściowego \"{}\": {}",
-                                     options.input_path, std::strerror(errno)));
+                                     options.input_path, SystemErrorText(errno)));
       }
       input_ = std::make_unique<Descriptor>(fd, true);
       struct stat info {};
@@ -315,7 +315,7 @@ class LineSource {
         got = ::read(input_->get(), block.data() + had, block_bytes_);
       } while (got < 0 && errno == EINTR);
       if (got < 0) {
-        throw std::runtime_error(fmt::format("błąd odczytu danych: {}", std::strerror(errno)));
+        throw std::runtime_error(fmt::format("błąd odczytu danych: {}", SystemErrorText(errno)));
       }
       block.resize(had + static_cast<std::size_t>(got));
       if (got == 0) eof_ = true;
@@ -353,7 +353,7 @@ class Sink {
     fd_ = ::mkstemp(temporary_.data());
     if (fd_ < 0) {
       throw UsageError(fmt::format("nie można utworzyć pliku wyjściowego \"{}\": {}", path,
-                                   std::strerror(errno)));
+                                   SystemErrorText(errno)));
     }
     owned_ = true;
   }
@@ -371,7 +371,7 @@ class Sink {
       const ssize_t put = ::write(fd_, data.data(), data.size());
       if (put < 0 && errno == EINTR) continue;
       if (put < 0) {
-        throw std::runtime_error(fmt::format("błąd zapisu wyniku: {}", std::strerror(errno)));
+        throw std::runtime_error(fmt::format("błąd zapisu wyniku: {}", SystemErrorText(errno)));
       }
       data.remove_prefix(static_cast<std::size_t>(put));
     }
@@ -387,7 +387,7 @@ class Sink {
       owned_ = false;
       ::unlink(temporary_.c_str());
       throw std::runtime_error(
-          fmt::format("nie można zapisać pliku \"{}\": {}", path_, std::strerror(errno)));
+          fmt::format("nie można zapisać pliku \"{}\": {}", path_, SystemErrorText(errno)));
     }
     owned_ = false;
   }

@@ -1,5 +1,6 @@
 #include "cli/polish_cli.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -37,7 +38,10 @@ std::vector<std::string> CommandNames(const CLI::App& app) {
 std::string MissingCommand(const CLI::App& app, const std::vector<std::string>& args) {
   const std::vector<std::string> names = CommandNames(app);
   for (const std::string& arg : args) {
-    if (arg.empty() || arg[0] == '-') continue;
+    if (arg.empty()) continue;
+    if (arg[0] == '-') {
+      return fmt::format("nieznana opcja \"{}\"; podaj polecenie: {}", arg, Joined(names));
+    }
     return fmt::format("nieznane polecenie \"{}\" (polecenia: {})", arg, Joined(names));
   }
   return fmt::format("podaj polecenie: {}", Joined(names));
@@ -143,7 +147,16 @@ void UsePolishHelp(CLI::App& app) {
 std::string PolishParseError(const CLI::ParseError& error, const CLI::App& app,
                              const std::vector<std::string>& args) {
   const std::string text = error.what();
-  const std::string kind = error.get_name();
+  // The error's class (its get_name() is at times the subcommand's name).
+  const std::string kind = dynamic_cast<const CLI::RequiredError*>(&error)      ? "RequiredError"
+                           : dynamic_cast<const CLI::ExtrasError*>(&error)      ? "ExtrasError"
+                           : dynamic_cast<const CLI::ConversionError*>(&error)  ? "ConversionError"
+                           : dynamic_cast<const CLI::ValidationError*>(&error)  ? "ValidationError"
+                           : dynamic_cast<const CLI::ArgumentMismatch*>(&error) ? "ArgumentMismatch"
+                           : dynamic_cast<const CLI::ExcludesError*>(&error)    ? "ExcludesError"
+                           : dynamic_cast<const CLI::RequiresError*>(&error)    ? "RequiresError"
+                           : dynamic_cast<const CLI::FileError*>(&error)        ? "FileError"
+                                                                                 : "";
   std::smatch m;
   if (kind == "RequiredError") {
     if (text == "A subcommand" || text.rfind("A subcommand", 0) == 0) {
@@ -199,6 +212,37 @@ std::string PolishParseError(const CLI::ParseError& error, const CLI::App& app,
     return fmt::format("nie można odczytać pliku {}", m[1].str());
   }
   return "błąd wiersza poleceń";
+}
+
+std::string SystemErrorText(int error_number) {
+  static const std::pair<int, const char*> kReasons[] = {
+      {ENOENT, "nie ma takiego pliku ani katalogu"},
+      {EACCES, "brak uprawnień"},
+      {EPERM, "operacja niedozwolona"},
+      {EISDIR, "to jest katalog"},
+      {ENOTDIR, "część ścieżki nie jest katalogiem"},
+      {ENOSPC, "brak miejsca na urządzeniu"},
+      {EDQUOT, "przekroczony przydział miejsca na dysku"},
+      {EROFS, "system plików tylko do odczytu"},
+      {EEXIST, "plik już istnieje"},
+      {EIO, "błąd wejścia-wyjścia"},
+      {EPIPE, "odbiorca danych zamknął potok"},
+      {EMFILE, "zbyt wiele otwartych plików"},
+      {ENFILE, "zbyt wiele otwartych plików w systemie"},
+      {ENAMETOOLONG, "zbyt długa nazwa pliku"},
+      {EFBIG, "plik za duży"},
+      {ELOOP, "zbyt wiele dowiązań symbolicznych"},
+      {EXDEV, "plik tymczasowy na innym systemie plików"},
+      {EBADF, "zły deskryptor pliku"},
+      {EINVAL, "zły argument"},
+      {ENOMEM, "brak pamięci"},
+      {EBUSY, "urządzenie lub zasób zajęte"},
+      {ETXTBSY, "plik wykonywalny w użyciu"},
+  };
+  for (const auto& [number, reason] : kReasons) {
+    if (number == error_number) return reason;
+  }
+  return fmt::format("błąd systemu nr {}", error_number);
 }
 
 }  // namespace cli

@@ -24,4 +24,8 @@ void UsePolishHelp(CLI::App& app);
 std::string PolishParseError(const CLI::ParseError& error, const CLI::App& app,
                              const std::vector<std::string>& args);
 
+// The reason of a failed system call (errno) in Polish, for the messages
+// where std::strerror would give the C library's English.
+std::string SystemErrorText(int error_number);
+
 }  // namespace cli

@@ -249,11 +249,11 @@ class Transform : public Command {
     return given;
   }
 
-  // The third output: between plane systems the height as given; into a
-  // geodetic or geocentric system what the chain computed, except a height
-  // derived from no height at all (NaN: left empty).
+  // The third output: between plane systems the height as given; into or out
+  // of a geodetic or geocentric system what the chain computed, except a
+  // height derived from no height at all (NaN: left empty).
   double ResultHeight(double given, double computed) const {
-    if (PlaneTarget()) return given;
+    if (PlaneTarget() && PlaneSource()) return given;
     if (target_.Geodetic() && PlaneSource() && std::isnan(given)) return std::nan("");
     if (computed == std::numeric_limits<double>::denorm_min()) return 0.0;
     return computed;
