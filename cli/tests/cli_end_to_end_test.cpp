@@ -236,8 +236,8 @@ const Case kCases[] = {
      "",
      2,
      "",
-     "arkusz: nie można otworzyć pliku wejściowego \"/nonexistent/list.txt\": No such file or "
-     "directory\n"},
+     "arkusz: nie można otworzyć pliku wejściowego \"/nonexistent/list.txt\": nie ma takiego "
+     "pliku ani katalogu\n"},
     {"ColumnNameWithoutHeaderIsAUsageError",
      {"zone", "--columns", "x,y"},
      "1 2\n",
