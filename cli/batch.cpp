@@ -81,9 +81,7 @@ void AddIoOptions(CLI::App& command, IoOptions& options, const std::string& item
       ->option_text("LICZBA")
       ->group("Wejście i wyjście");
   // For tests of the block boundaries; not shown in the help.
-  command.add_option("--block-bytes", options.block_bytes)
-      ->check(InRange(1, 1 << 30))
-      ->group("");
+  command.add_option("--block-bytes", options.block_bytes)->check(InRange(1, 1 << 30))->group("");
 }
 
 // ---------------------------------------------------------------- values

@@ -348,10 +348,10 @@ std::string FoldCase(std::string_view text) {
   return out;
 }
 
-constexpr std::string_view kNorth[] = {"x", "lat", "latitude", "b", "szerokość", "szerokosc", "φ",
-                                       "phi"};
-constexpr std::string_view kEast[] = {"y", "lon", "long", "longitude", "lng", "l", "długość",
-                                      "dlugosc", "λ", "lambda"};
+constexpr std::string_view kNorth[] = {"x",         "lat",       "latitude", "b",
+                                       "szerokość", "szerokosc", "φ",        "phi"};
+constexpr std::string_view kEast[] = {"y", "lon",     "long",    "longitude", "lng",
+                                      "l", "długość", "dlugosc", "λ",         "lambda"};
 constexpr std::string_view kHeight[] = {"h", "z", "wysokość", "wysokosc", "height"};
 constexpr std::string_view kDesignation[] = {"godło", "godlo", "arkusz"};
 

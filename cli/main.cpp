@@ -14,7 +14,6 @@
 #include "cli/commands.h"
 #include "cli/polish_cli.h"
 
-
 int main(int argc, char** argv) {
   CLI::App app(
       "arkusz: godła arkuszy map i przeliczenia współrzędnych polskich układów, wsadowo "

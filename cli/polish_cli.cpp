@@ -62,11 +62,11 @@ class PolishFormatter : public CLI::Formatter {
       return CLI::Formatter::make_option_opts(option);
     }
     static const std::pair<const char*, const char*> kValueNames[] = {
-        {"input", "PLIK"},       {"output", "PLIK"},        {"area", "PLIK"},
-        {"format", "STEROWNIK"}, {"layer", "NAZWA"},        {"to", "UKŁAD"},
-        {"from", "UKŁAD"},       {"bbox-system", "UKŁAD"},  {"scheme", "UKŁAD"},
-        {"to-scheme", "UKŁAD"},  {"bbox", "A,B,C,D"},       {"scale", "MIANOWNIK"},
-        {"to-scale", "MIANOWNIK"}, {"zone", "1..5"},        {"min-share", "0..1"},
+        {"input", "PLIK"},         {"output", "PLIK"},       {"area", "PLIK"},
+        {"format", "STEROWNIK"},   {"layer", "NAZWA"},       {"to", "UKŁAD"},
+        {"from", "UKŁAD"},         {"bbox-system", "UKŁAD"}, {"scheme", "UKŁAD"},
+        {"to-scheme", "UKŁAD"},    {"bbox", "A,B,C,D"},      {"scale", "MIANOWNIK"},
+        {"to-scale", "MIANOWNIK"}, {"zone", "1..5"},         {"min-share", "0..1"},
     };
     std::string text = " WARTOŚĆ";
     for (const auto& [name, value] : kValueNames) {
@@ -109,7 +109,8 @@ CLI::Validator InRange(double lowest, double highest) {
   return CLI::Validator(
       [lowest, highest](std::string& value) -> std::string {
         double number = 0;
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+        const auto [end, error] =
+            std::from_chars(value.data(), value.data() + value.size(), number);
         if (error != std::errc() || end != value.data() + value.size()) {
           return fmt::format("\"{}\" nie jest liczbą", value);
         }
@@ -156,7 +157,7 @@ std::string PolishParseError(const CLI::ParseError& error, const CLI::App& app,
                            : dynamic_cast<const CLI::ExcludesError*>(&error)    ? "ExcludesError"
                            : dynamic_cast<const CLI::RequiresError*>(&error)    ? "RequiresError"
                            : dynamic_cast<const CLI::FileError*>(&error)        ? "FileError"
-                                                                                 : "";
+                                                                                : "";
   std::smatch m;
   if (kind == "RequiredError") {
     if (text == "A subcommand" || text.rfind("A subcommand", 0) == 0) {

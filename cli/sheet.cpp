@@ -14,8 +14,8 @@
 
 #include "cli/batch.h"
 #include "cli/commands.h"
-#include "cli/polish_cli.h"
 #include "cli/coord_systems.h"
+#include "cli/polish_cli.h"
 #include "geodesy/zazozo.h"
 #include "sheets/sheet1992.h"
 #include "sheets/uklad65.h"
@@ -27,7 +27,7 @@ constexpr uklad65::SheetSystem k2000System = 7;
 
 // The scales of each scheme, coarsest first.
 constexpr std::array<std::int32_t, 8> kScales1965{100000, 50000, 25000, 10000,
-                                                   5000,   2000,  1000,  500};
+                                                  5000,   2000,  1000,  500};
 constexpr std::array<std::int32_t, 5> kScales2000{10000, 5000, 2000, 1000, 500};
 
 struct SheetOptions {
@@ -44,7 +44,8 @@ bool In2000Zones(double Y) {
 template <std::size_t N>
 std::string ScaleList(const std::array<std::int32_t, N>& scales) {
   std::string text;
-  for (const std::int32_t scale : scales) text += (text.empty() ? "" : ", ") + std::to_string(scale);
+  for (const std::int32_t scale : scales)
+    text += (text.empty() ? "" : ", ") + std::to_string(scale);
   return text;
 }
 
@@ -221,9 +222,8 @@ class Sheet : public Command {
     Y = std::nan("");
     double height = 0;
     const double in2 = from_.code == zazozo::cs1942 ? second - from_.easting_offset : second;
-    zazozo::TransformCoordinates(from_.code, target, from_.zone, first, in2,
-                                 kMeanHeightOfLand, from_.meridian, meridian2000, zone, true, X,
-                                 Y, height);
+    zazozo::TransformCoordinates(from_.code, target, from_.zone, first, in2, kMeanHeightOfLand,
+                                 from_.meridian, meridian2000, zone, true, X, Y, height);
     if (messages.size() > before) {
       record.error = messages[before];
       messages.resize(before);
@@ -256,8 +256,7 @@ void AddSheetCommand(CLI::App& app, const ExitStatusHandler& done) {
       ->option_text("MIANOWNIK WYMAGANE")
       ->group("Arkusz");
   command
-      ->add_option("--system", options->system,
-                   "Układ arkuszy: 1965 (domyślnie), 2000 albo 1992")
+      ->add_option("--system", options->system, "Układ arkuszy: 1965 (domyślnie), 2000 albo 1992")
       ->check(IsOneOf({"1965", "2000", "1992"}))
       ->option_text("1965|2000|1992")
       ->group("Arkusz");

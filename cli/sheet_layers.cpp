@@ -37,7 +37,6 @@ std::string WithLibraryReason(const std::string& reason) {
   return text;
 }
 
-
 // Decimals of the bounds on standard output, as the other subcommands write them.
 constexpr int kMetresDecimals = 3;
 constexpr int kDegreesDecimals = 9;
@@ -279,10 +278,9 @@ int SheetOutput::Finish() {
   return kExitSuccess;
 }
 
-
 int RunLayerCommand(const std::function<int()>& body) {
-  const platform::MessageSink previous = platform::SetMessageSink(
-      [](const std::string& text) { LibraryMessages().push_back(text); });
+  const platform::MessageSink previous =
+      platform::SetMessageSink([](const std::string& text) { LibraryMessages().push_back(text); });
   struct Restore {
     platform::MessageSink sink;
     ~Restore() { platform::SetMessageSink(std::move(sink)); }

@@ -12,8 +12,8 @@
 
 #include "cli/batch.h"
 #include "cli/commands.h"
-#include "cli/polish_cli.h"
 #include "cli/coord_systems.h"
+#include "cli/polish_cli.h"
 #include "cli/transform_block.h"
 #include "geodesy/zazozo.h"
 #include "geodesy/zazozo_batch.h"
@@ -161,8 +161,7 @@ class Transform : public Command {
         results[0] = DegreesFromRadians(results[0]);
         results[1] = DegreesFromRadians(results[1]);
       }
-      if (!std::isfinite(results[0]) || !std::isfinite(results[1]) ||
-          std::isinf(results[2])) {
+      if (!std::isfinite(results[0]) || !std::isfinite(results[1]) || std::isinf(results[2])) {
         record.error = "wynik przeliczenia nie jest liczbą skończoną";
         continue;
       }
@@ -203,8 +202,7 @@ class Transform : public Command {
     return source_.code == zazozo::cs1942 ? source_.meridian : target_.meridian;
   }
 
-  bool ReadPoint(const Layout& layout, Record& record, double values[3],
-                 bool& height_given) const {
+  bool ReadPoint(const Layout& layout, Record& record, double values[3], bool& height_given) const {
     for (std::size_t k = 0; k < record.value_count; ++k) {
       if (k < 2 && source_.Geodetic()) {
         bool was_text = false;

@@ -15,11 +15,11 @@
 namespace zazozo {
 
 struct Strip1942 {
-  std::string_view name;    // as the front ends accept it
-  std::int32_t epsg;        // the published definition
-  double centralMeridian;   // degrees
-  double falseEasting;      // metres
-  std::int32_t width;       // 6 or 3 degrees
+  std::string_view name;   // as the front ends accept it
+  std::int32_t epsg;       // the published definition
+  double centralMeridian;  // degrees
+  double falseEasting;     // metres
+  std::int32_t width;      // 6 or 3 degrees
 };
 
 inline constexpr Strip1942 kStrips1942[] = {

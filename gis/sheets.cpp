@@ -109,8 +109,7 @@ DecodeResult DecodeSheet(Scheme scheme, const std::string& text) {
     const std::string field = open != std::string_view::npos && close > open
                                   ? std::string(text.substr(open + 1, close - open - 1))
                                   : std::string();
-    result.reason = "złe godło \"" + designation + "\": '" + field +
-                    "' nie jest liczbą całkowitą";
+    result.reason = "złe godło \"" + designation + "\": '" + field + "' nie jest liczbą całkowitą";
     return result;
   }
   if (!ok) {

@@ -36,7 +36,7 @@ constexpr double kMeanHeightOfLand = 150;
 
 double DatumHeight(const CoordRef& from) {
   return from.system == csWgs84Geodetic || from.system == csKrasovskyGeodetic ? 0.0
-                                                                               : kMeanHeightOfLand;
+                                                                              : kMeanHeightOfLand;
 }
 
 bool Finite(Point p) {
@@ -72,8 +72,8 @@ int ParseInt(std::string_view text) {
 // into the 2000 system, then the exact inverse of that projection.
 bool ToWgs84Radians(const CoordRef& from, Point in, double& B, double& L) {
   double x = 0, y = 0, h = 0;
-  TransformCoordinates(from.system, cs2000, from.zone, in.a, in.b, DatumHeight(from), from.meridian, 0, 0, true, x,
-                       y, h);
+  TransformCoordinates(from.system, cs2000, from.zone, in.a, in.b, DatumHeight(from), from.meridian,
+                       0, 0, true, x, y, h);
   if (!std::isfinite(x) || !std::isfinite(y)) return false;
   System2000ToWgs84(x, y, B, L);
   return std::isfinite(B) && std::isfinite(L);
@@ -95,8 +95,8 @@ bool ToKrasovskyRadians(const CoordRef& from, Point in, const TransformOptions& 
   }
   const double meridian = kStripWidth * std::round(wgsL * kDegreesPerRadian / kStripWidth);
   double x = 0, y = 0, h = 0;
-  TransformCoordinates(from.system, cs1942, from.zone, in.a, in.b, DatumHeight(from), meridian, 0, 0, true, x, y,
-                       h);
+  TransformCoordinates(from.system, cs1942, from.zone, in.a, in.b, DatumHeight(from), meridian, 0,
+                       0, true, x, y, h);
   if (!std::isfinite(x) || !std::isfinite(y)) return false;
   GaussKrugerToKrasovsky(meridian, x, y, B, L);
   return std::isfinite(B) && std::isfinite(L);
@@ -253,8 +253,8 @@ bool TransformPoint(const CoordRef& from, const CoordRef& to, Point in, Point& o
   }
   const double meridian1942 = from.system == cs1942 ? from.meridian : to.meridian;
   double h = 0;
-  TransformCoordinates(from.system, to.system, from.zone, in.a, in.b, DatumHeight(from), meridian1942, to.meridian,
-                       to.zone, true, out.a, out.b, h);
+  TransformCoordinates(from.system, to.system, from.zone, in.a, in.b, DatumHeight(from),
+                       meridian1942, to.meridian, to.zone, true, out.a, out.b, h);
   // A step that cannot compute leaves the router's copies of the input (a
   // geodetic input copied after its conversion to radians).
   const Point copy =

@@ -541,9 +541,9 @@ void WindowTest::designationFromPoint_data() {
                                                           << "$1F4"
                                                           << "Godło = 343.441.254.2";
   QTest::newRow("Warsaw in zone 2, beyond zone 1's grid") << 0 << "5720409.362"
-                                                         << "4571235.870"
-                                                         << "10000"
-                                                         << "Godło = 263.344";
+                                                          << "4571235.870"
+                                                          << "10000"
+                                                          << "Godło = 263.344";
   // Not errors: the label shows "Godło = " alone.
   QTest::newRow("no 1965 zone takes (0, 0)") << 0 << "0"
                                              << "0"

@@ -101,7 +101,8 @@ TEST(Zone1965, AreaWithoutZoneTakesTheZoneThatHoldsMostOfIt) {
   WriteFile(whole, polygon(17.45, 53.65, 17.65, 53.75));
   WriteFile(part, polygon(17.4, 54.9, 17.6, 55.5));
 
-  Result run = RunProgram({"grid", "--scheme", "1965", "--scale", "10000", "--area", whole.string()});
+  Result run =
+      RunProgram({"grid", "--scheme", "1965", "--scale", "10000", "--area", whole.string()});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   const std::vector<std::string> sheets = Lines(run.out);
@@ -139,8 +140,8 @@ TEST(Heights, PassUnchangedBetweenPlaneSystems) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     std::string xy = c.point;
     xy[xy.find(' ')] = ';';
-    const Result run = RunProgram(args, xy + ";212.40\n" + xy + ";0\n" + xy + ";\n" + xy + ";150\n" +
-                                         xy + ";0.00001\n");
+    const Result run = RunProgram(
+        args, xy + ";212.40\n" + xy + ";0\n" + xy + ";\n" + xy + ";150\n" + xy + ";0.00001\n");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 5u);
@@ -165,9 +166,8 @@ TEST(Heights, PassUnchangedBetweenPlaneSystems) {
 // Into a geodetic system the height becomes the ellipsoidal height there; a
 // plane point without one gets none; out of one it is the ellipsoidal height.
 TEST(Heights, EllipsoidalIntoAndOutOfGeodeticSystems) {
-  Result run = RunProgram(
-      {"transform", "--from", "1965:3", "--to", "wgs84", "--precision", "3"},
-      "5965251 3511601 212.40\n");
+  Result run = RunProgram({"transform", "--from", "1965:3", "--to", "wgs84", "--precision", "3"},
+                          "5965251 3511601 212.40\n");
   ASSERT_EQ(run.status, 0) << run.err;
   // The Krasovsky ellipsoid lies some 36 m above WGS84's here.
   const double h = std::stod(run.out.substr(run.out.rfind(' ') + 1));
@@ -189,8 +189,8 @@ TEST(Strips1942, OldAmbiguousNamesAreRefusedNamingTheNewOnes) {
   }
   // Names and EPSG codes name the same systems.
   const std::pair<const char*, const char*> same[] = {
-      {"1942-6:15", "3333"}, {"1942-6:21", "EPSG:3334"}, {"1942-3:15", "3329"},
-      {"1942-3:18", "3330"}, {"1942-3:21", "epsg:3331"}, {"1942-3:24", "3332"},
+      {"1942-6:15", "3333"},    {"1942-6:21", "EPSG:3334"}, {"1942-3:15", "3329"},
+      {"1942-3:18", "3330"},    {"1942-3:21", "epsg:3331"}, {"1942-3:24", "3332"},
       {"1942:15", "1942-6:15"}, {"1942:21", "1942-6:21"}};
   for (const auto& [a, b] : same) {
     const Result x = RunProgram({"transform", "--from", "1992", "--to", a, "500000 600000"});
@@ -205,8 +205,9 @@ TEST(Strips1942, OldAmbiguousNamesAreRefusedNamingTheNewOnes) {
 // A value column beyond the line: the values that are there are emptied, never
 // left in place as if transformed.
 TEST(Results, ColumnsBeyondTheLineGiveEmptyFields) {
-  const Result run = RunProgram({"transform", "--from", "1992", "--to", "2000:7", "--columns", "2,9"},
-                             "P1;461197.2429;637253.1611;12\nP2;461000;637000;13\n");
+  const Result run =
+      RunProgram({"transform", "--from", "1992", "--to", "2000:7", "--columns", "2,9"},
+                 "P1;461197.2429;637253.1611;12\nP2;461000;637000;13\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "P1;;637253.1611;12\nP2;;637000;13\n");
   const Result skipped = RunProgram(
@@ -214,9 +215,9 @@ TEST(Results, ColumnsBeyondTheLineGiveEmptyFields) {
       "P1;461197.2429;637253.1611;12\n");
   EXPECT_EQ(skipped.out, "");
   // A geodetic target's inserted height goes at the end of a short line.
-  const Result inserted = RunProgram({"transform", "--from", "1992", "--to", "wgs84", "--columns",
-                                   "2,9"},
-                                  "P1;461197.2429;637253.1611;12\n");
+  const Result inserted =
+      RunProgram({"transform", "--from", "1992", "--to", "wgs84", "--columns", "2,9"},
+                 "P1;461197.2429;637253.1611;12\n");
   EXPECT_EQ(inserted.out, "P1;;637253.1611;12;\n");
 }
 
@@ -229,8 +230,12 @@ TEST(Results, UsageErrorsLeaveStandardOutputEmpty) {
       {{"transform", "--from", "wgs84", "--to", "1992", "--header", "--columns", "a,b"},
        "\xEF\xBB\xBFx;y\n1;2\n"},
       {{"zone", "--columns", "0,1"}, "\xEF\xBB\xBF# c\n1 2\n"},
-      {{"transform", "--from", "1992"}, "\xEF\xBB\xBF" "1 2\n"},
-      {{"sheet", "--scale", "7000"}, "\xEF\xBB\xBF" "1 2\n"},
+      {{"transform", "--from", "1992"},
+       "\xEF\xBB\xBF"
+       "1 2\n"},
+      {{"sheet", "--scale", "7000"},
+       "\xEF\xBB\xBF"
+       "1 2\n"},
   };
   for (const auto& [args, input] : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
@@ -244,9 +249,14 @@ TEST(Results, UsageErrorsLeaveStandardOutputEmpty) {
 // Scales the scheme does not have are refused, as grid refuses them.
 TEST(Results, ScalesTheSchemeDoesNotHaveAreRefused) {
   const std::vector<std::vector<std::string>> refused = {
-      {"--scale", "250000"}, {"--scale", "7000"},  {"--scale", "1500"},
-      {"--scale", "0"},      {"--scale", "-5"},    {"--system", "2000", "--scale", "100000"},
-      {"--system", "2000", "--scale", "25000"},    {"--system", "1992", "--scale", "2000"},
+      {"--scale", "250000"},
+      {"--scale", "7000"},
+      {"--scale", "1500"},
+      {"--scale", "0"},
+      {"--scale", "-5"},
+      {"--system", "2000", "--scale", "100000"},
+      {"--system", "2000", "--scale", "25000"},
+      {"--system", "1992", "--scale", "2000"},
   };
   for (const std::vector<std::string>& options : refused) {
     SCOPED_TRACE(testing::PrintToString(options));
@@ -294,20 +304,20 @@ TEST(FirstMinutes, HeaderNamesPickTheColumns) {
        "Nr;X;Y;Z;opis\nP1;5905608.381;6444335.545;0.000;słup\n"},
   };
   for (const Case& c : cases) {
-    const Result run = RunProgram({"transform", "--from", "1965:3", "--to", "2000:6", "--header"},
-                               c.input);
+    const Result run =
+        RunProgram({"transform", "--from", "1965:3", "--to", "2000:6", "--header"}, c.input);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, c.out);
   }
-  const std::string geodetic[] = {"lat;lon", "Latitude;Longitude", "B;L", "Szerokość;Długość",
-                                  "SZEROKOŚĆ;DŁUGOŚĆ", "φ;λ"};
+  const std::string geodetic[] = {"lat;lon",           "Latitude;Longitude", "B;L",
+                                  "Szerokość;Długość", "SZEROKOŚĆ;DŁUGOŚĆ",  "φ;λ"};
   for (const std::string& header : geodetic) {
     const Result run = RunProgram({"transform", "--from", "wgs84", "--to", "1992", "--header"},
-                               header + "\n52;21\n");
+                                  header + "\n52;21\n");
     EXPECT_EQ(run.out, header + "\n461197.243;637253.161\n") << header;
   }
-  const Result unknown = RunProgram({"transform", "--from", "wgs84", "--to", "1992", "--header"},
-                                 "Nr;N;E\n1;52;21\n");
+  const Result unknown =
+      RunProgram({"transform", "--from", "wgs84", "--to", "1992", "--header"}, "Nr;N;E\n1;52;21\n");
   EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(unknown.out, "");
   EXPECT_NE(unknown.err.find("szukano: X i Y"), std::string::npos) << unknown.err;
@@ -316,20 +326,20 @@ TEST(FirstMinutes, HeaderNamesPickTheColumns) {
 // A point of any system for a sheet: the same sheet as for the point taken
 // into the scheme's plane first.
 TEST(FirstMinutes, SheetOfAPointInAnySystem) {
-  Result run = RunProgram({"sheet", "--system", "1992", "--scale", "10000", "--from", "wgs84",
-                        "52.2297 21.0122"});
+  Result run = RunProgram(
+      {"sheet", "--system", "1992", "--scale", "10000", "--from", "wgs84", "52.2297 21.0122"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "52.2297\t21.0122\tN-34-139-A-c-1\n");
-  const Result plane = RunProgram({"transform", "--from", "wgs84", "--to", "1992", "52.2297 21.0122"});
+  const Result plane =
+      RunProgram({"transform", "--from", "wgs84", "--to", "1992", "52.2297 21.0122"});
   const Result sheet = RunProgram({"sheet", "--system", "1992", "--scale", "10000"}, plane.out);
   EXPECT_EQ(Fields(Lines(sheet.out)[0]).back(), "N-34-139-A-c-1");
 
   // A 1965 sheet of a 1992 point.
   run = RunProgram({"sheet", "--scale", "10000", "--from", "1992", "486000 637000"});
   EXPECT_EQ(run.status, 0) << run.err;
-  const Result zone1 =
-      RunProgram({"transform", "--from", "1992", "--to", "1965:1", "--precision", "6",
-                  "486000 637000"});
+  const Result zone1 = RunProgram(
+      {"transform", "--from", "1992", "--to", "1965:1", "--precision", "6", "486000 637000"});
   const Result direct = RunProgram({"sheet", "--scale", "10000", "--zone", "1"}, zone1.out);
   EXPECT_EQ(Fields(Lines(run.out)[0]).back(), Fields(Lines(direct.out)[0]).back());
 }
@@ -337,22 +347,31 @@ TEST(FirstMinutes, SheetOfAPointInAnySystem) {
 // No text of the program speaks CLI11's English.
 TEST(FirstMinutes, NoEnglishInHelpOrMessages) {
   const char* const english[] = {
-      "is required", "not expected", "A subcommand", "not in range", "Could not convert",
-      "Options:",    "OPTIONS",      "TEXT",         "TEKST",        "FLOAT",
-      "[0 - 1]",     "items",        "godla",        "Usage",        "Expected",
+      "is required", "not expected", "A subcommand", "not in range",   "Could not convert",
+      "Options:",    "OPTIONS",      "TEXT",         "TEKST",          "FLOAT",
+      "[0 - 1]",     "items",        "godla",        "Usage",          "Expected",
       "excludes",    "requires",     "No such file", "is not a valid", "{auto",
-      "Positionals", "REQUIRED",     "Subcommands",  "was given",    "Permission denied"};
+      "Positionals", "REQUIRED",     "Subcommands",  "was given",      "Permission denied"};
   std::vector<std::vector<std::string>> commands = {
-      {"--help"}, {}, {"shet", "1 2"}, {"--bogus"}, {"transform", "1 2"},
-      {"transform", "--from", "1992", "--to"}, {"bounds", "--precision", "20"},
-      {"sheet", "--scale", "0", "1 2"}, {"sheet", "--scale", "x", "1 2"},
-      {"bounds", "--separator", "|"}, {"zone", "--bogus", "1 2"},
+      {"--help"},
+      {},
+      {"shet", "1 2"},
+      {"--bogus"},
+      {"transform", "1 2"},
+      {"transform", "--from", "1992", "--to"},
+      {"bounds", "--precision", "20"},
+      {"sheet", "--scale", "0", "1 2"},
+      {"sheet", "--scale", "x", "1 2"},
+      {"bounds", "--separator", "|"},
+      {"zone", "--bogus", "1 2"},
       {"transform", "--from", "1992", "--to", "2000", "--refine", "--no-refine", "1 2"},
       {"overlap", "--to-scheme", "2000", "--to-scale", "1000", "--min-share", "2", "343"},
-      {"bounds", "-i", "/nie/ma/takiego/pliku"}, {"outline", "343."},
-      {"outline", "M-33", "--to", "1992"}, {"transform", "--from", "1992", "--to", "1942:18"}};
-  for (const char* command : {"bounds", "sheet", "transform", "zone", "outline", "family", "grid",
-                              "overlap"}) {
+      {"bounds", "-i", "/nie/ma/takiego/pliku"},
+      {"outline", "343."},
+      {"outline", "M-33", "--to", "1992"},
+      {"transform", "--from", "1992", "--to", "1942:18"}};
+  for (const char* command :
+       {"bounds", "sheet", "transform", "zone", "outline", "family", "grid", "overlap"}) {
     commands.push_back({command, "--help"});
   }
   for (const std::vector<std::string>& args : commands) {

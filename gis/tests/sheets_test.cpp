@@ -213,8 +213,10 @@ TEST(Systems1942, NamesCodesAndFalseEastings) {
   // Between two strips through the ellipsoid, and back.
   const Point start{5800000, 6600000};
   Point there{}, back{};
-  ASSERT_TRUE(TransformPoint(*ParseCoordRef("1942-3:18"), *ParseCoordRef("1942-6:21"), start, there));
-  ASSERT_TRUE(TransformPoint(*ParseCoordRef("1942-6:21"), *ParseCoordRef("1942-3:18"), there, back));
+  ASSERT_TRUE(
+      TransformPoint(*ParseCoordRef("1942-3:18"), *ParseCoordRef("1942-6:21"), start, there));
+  ASSERT_TRUE(
+      TransformPoint(*ParseCoordRef("1942-6:21"), *ParseCoordRef("1942-3:18"), there, back));
   EXPECT_NEAR(back.a, start.a, 0.001);
   EXPECT_NEAR(back.b, start.b, 0.001);
 }

@@ -121,8 +121,7 @@ TEST(ZoneOfPoint1965, FirstAcceptingZoneWhoseGridHoldsThePoint) {
       {5680000, 4637000, 1},          // on its north edge: the sheet south of it
       {5650000, 4600000, 1},          // both grids hold it: the lower zone
       {5965251, 3511601, 3},          // the worked sheet 343.441.254.2
-      {1000000, 300000, 5},
-      {0, 0, 0},                      // no zone accepts it
+      {1000000, 300000, 5},          {0, 0, 0},  // no zone accepts it
       {std::nan(""), 4600000, 0},
   };
   for (const Case& c : cases) {
@@ -136,7 +135,8 @@ TEST(ZoneOfPoint1965, FirstAcceptingZoneWhoseGridHoldsThePoint) {
       EXPECT_NE(uklad65::ZoneDistortion1965(zone, X, Y), 0);
       bool anyGrid = false;
       for (std::int32_t z = 1; z <= 5; ++z) {
-        anyGrid |= uklad65::ZoneDistortion1965(z, X, Y) != 0 && uklad65::GridHoldsPoint1965(z, X, Y);
+        anyGrid |=
+            uklad65::ZoneDistortion1965(z, X, Y) != 0 && uklad65::GridHoldsPoint1965(z, X, Y);
       }
       EXPECT_EQ(uklad65::GridHoldsPoint1965(zone, X, Y), anyGrid) << X << " " << Y;
       if (anyGrid) {
