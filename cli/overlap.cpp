@@ -34,8 +34,8 @@ void AddOverlapCommand(CLI::App& app, const ExitStatusHandler& done) {
                    "czyli 0,1 %)")
       ->check(InRange(0, 1));
   command->add_option("--zone", *zone,
-                      "Strefa układu 1965 arkuszy wyniku (domyślnie ta, która przyjmuje środek "
-                      "arkusza źródłowego)");
+                      "Strefa układu 1965 arkuszy wyniku (domyślnie strefa środka arkusza "
+                      "źródłowego, wybrana jak w arkusz zone)");
   command->footer(
       "Udział to część pola arkusza źródłowego (mierzonego w jego układzie płaskim; dla 1992 w "
       "układzie 1992) pokryta arkuszem wyniku; udziały wszystkich arkuszy wyniku sumują się do 1.\n"
