@@ -394,8 +394,5 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 
 std::int32_t DetectSheetSystem(double X, double Y) {
   if (Form1->SelectedSystemIndex() == 1) return 7;  // the 2000 system
-  for (std::int32_t zone = 1; zone <= 5; ++zone) {
-    if (uklad65::ZoneDistortion1965(zone, X, Y) != 0) return zone;
-  }
-  return 0;
+  return uklad65::ZoneOfPoint1965(X, Y);
 }

@@ -96,6 +96,7 @@ class TForm1 : public QWidget {
 extern TForm1* Form1;
 
 // The sheet system a typed point is encoded in: 7 (the 2000 system) when
-// "Układ 2000" is selected in Form1's radio group, otherwise the first 1965
-// zone (1 to 5) that accepts the point, or 0 when none does.
+// "Układ 2000" is selected in Form1's radio group, otherwise the 1965 zone of
+// uklad65::ZoneOfPoint1965 (the first accepting zone whose sheet grid holds
+// the point), or 0 when no zone accepts it.
 std::int32_t DetectSheetSystem(double X, double Y);

@@ -22,6 +22,7 @@
 #include <tbb/parallel_pipeline.h>
 #include <CLI/CLI.hpp>
 
+#include "cli/polish_cli.h"
 #include "platform/message_box.h"
 
 namespace cli {
@@ -44,11 +45,11 @@ void AddIoOptions(CLI::App& command, IoOptions& options, const std::string& item
       .add_option("--separator", options.separator,
                   "Separator pól: auto, space (odstępy), tab, ';' lub ','; auto rozpoznaje go po "
                   "pierwszym wierszu danych")
-      ->check(CLI::IsMember({"auto", "space", "tab", "semicolon", "comma", ";", ",", "\t", " "}))
+      ->check(IsOneOf({"auto", "space", "tab", "semicolon", "comma", ";", ",", "\t", " "}))
       ->option_text("auto|space|tab|;|,")
       ->group("Wejście i wyjście");
   command.add_option("--decimal", options.decimal, "Znak dziesiętny: '.' (domyślnie) lub ','")
-      ->check(CLI::IsMember({".", ","}))
+      ->check(IsOneOf({".", ","}))
       ->option_text(".|,")
       ->group("Wejście i wyjście");
   command
@@ -62,13 +63,13 @@ void AddIoOptions(CLI::App& command, IoOptions& options, const std::string& item
       .add_option("--order", options.order,
                   "Kolejność współrzędnych w pliku: xy (X, czyli północna, pierwsza; szerokość "
                   "przed długością; domyślnie) albo yx")
-      ->check(CLI::IsMember({"xy", "yx"}))
+      ->check(IsOneOf({"xy", "yx"}))
       ->option_text("xy|yx")
       ->group("Wejście i wyjście");
   command
       .add_option("--precision", options.precision,
                   "Liczba miejsc po przecinku (domyślnie 3 dla metrów, 9 dla stopni)")
-      ->check(CLI::Range(0, 17))
+      ->check(InRange(0, 17))
       ->option_text("0..17")
       ->group("Wejście i wyjście");
   command
@@ -76,13 +77,11 @@ void AddIoOptions(CLI::App& command, IoOptions& options, const std::string& item
                 "Pomiń błędne wiersze w wyniku (domyślnie wiersz zostaje z pustymi polami wyniku)")
       ->group("Wejście i wyjście");
   command.add_option("--threads", options.threads, "Liczba wątków (domyślnie wszystkie rdzenie)")
-      ->check(CLI::Range(0, 256))
+      ->check(InRange(0, 256))
       ->option_text("LICZBA")
       ->group("Wejście i wyjście");
   // For tests of the block boundaries; not shown in the help.
-  command.add_option("--block-bytes", options.block_bytes)
-      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 30))
-      ->group("");
+  command.add_option("--block-bytes", options.block_bytes)->check(InRange(1, 1 << 30))->group("");
 }
 
 // ---------------------------------------------------------------- values
@@ -279,7 +278,7 @@ class LineSource {
       const int fd = ::open(options.input_path.c_str(), O_RDONLY | O_CLOEXEC);
       if (fd < 0) {
         throw UsageError(fmt::format("nie można otworzyć pliku wejściowego \"{}\": {}",
-                                     options.input_path, std::strerror(errno)));
+                                     options.input_path, SystemErrorText(errno)));
       }
       input_ = std::make_unique<Descriptor>(fd, true);
       struct stat info {};
@@ -314,7 +313,7 @@ class LineSource {
         got = ::read(input_->get(), block.data() + had, block_bytes_);
       } while (got < 0 && errno == EINTR);
       if (got < 0) {
-        throw std::runtime_error(fmt::format("błąd odczytu danych: {}", std::strerror(errno)));
+        throw std::runtime_error(fmt::format("błąd odczytu danych: {}", SystemErrorText(errno)));
       }
       block.resize(had + static_cast<std::size_t>(got));
       if (got == 0) eof_ = true;
@@ -352,7 +351,7 @@ class Sink {
     fd_ = ::mkstemp(temporary_.data());
     if (fd_ < 0) {
       throw UsageError(fmt::format("nie można utworzyć pliku wyjściowego \"{}\": {}", path,
-                                   std::strerror(errno)));
+                                   SystemErrorText(errno)));
     }
     owned_ = true;
   }
@@ -370,7 +369,7 @@ class Sink {
       const ssize_t put = ::write(fd_, data.data(), data.size());
       if (put < 0 && errno == EINTR) continue;
       if (put < 0) {
-        throw std::runtime_error(fmt::format("błąd zapisu wyniku: {}", std::strerror(errno)));
+        throw std::runtime_error(fmt::format("błąd zapisu wyniku: {}", SystemErrorText(errno)));
       }
       data.remove_prefix(static_cast<std::size_t>(put));
     }
@@ -386,7 +385,7 @@ class Sink {
       owned_ = false;
       ::unlink(temporary_.c_str());
       throw std::runtime_error(
-          fmt::format("nie można zapisać pliku \"{}\": {}", path_, std::strerror(errno)));
+          fmt::format("nie można zapisać pliku \"{}\": {}", path_, SystemErrorText(errno)));
     }
     owned_ = false;
   }
@@ -484,14 +483,18 @@ class Runner {
     // A byte-order mark, as spreadsheets write before their UTF-8 text, is
     // handed on as it came and is no part of the first field.
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    // Nothing is written before the layout is fixed, so that a usage error
+    // found there leaves the output empty.
+    std::string head;
     if (std::string_view(first).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-      sink.Write(kByteOrderMark);
+      head += kByteOrderMark;
       first.erase(0, kByteOrderMark.size());
     }
     std::int64_t line_number = 1;
     std::size_t layout_offset = 0;
     for (;;) {
       if (first.empty()) {
+        sink.Write(head);
         sink.Commit();
         return kExitSuccess;  // no data at all
       }
@@ -509,7 +512,7 @@ class Runner {
         ++line_number;
       }
       if (found) break;
-      sink.Write(first);
+      head += first;
       progress_->Add(0, static_cast<std::int64_t>(first.size()));
       source.Next(first);
     }
@@ -543,7 +546,7 @@ class Runner {
     const OutputShape shape = command_.Prepare(layout_);
     shape_ = shape;
 
-    std::string head(first, 0, layout_offset);
+    head.append(first, 0, layout_offset);
     if (options_.header) {
       LineBuilder builder;
       builder.Reset(line, fields.data(), fields.size(), layout_);
@@ -601,7 +604,18 @@ class Runner {
           }
         }
       }
-    } else {
+    }
+    if (options_.columns.empty() && options_.header) {
+      // The usual names; a designation may stand in the first column unnamed.
+      std::string looked_for;
+      columns = ColumnsByHeaderNames(first_fields, required, optional, looked_for);
+      if (columns.empty() && required > 1) {
+        throw UsageError(fmt::format(
+            "nagłówek nie ma kolumn o znanych nazwach (szukano: {}); wskaż kolumny przez --columns",
+            looked_for));
+      }
+    }
+    if (columns.empty()) {
       const std::size_t count = first_fields.size() > required
                                     ? std::min(first_fields.size(), required + optional)
                                     : required;
@@ -744,17 +758,22 @@ class Runner {
         ++block.failed_lines;
         block.messages += LineErrorText(layout_, record);
         if (layout_.skip_errors) continue;
-        if (record.field_count > last_value) {
-          // The line with its result fields empty.
-          if (shape_.replaces_values) {
-            for (const std::size_t column : layout_.columns) {
-              builder.Value();
-              builder.ReplaceField(column);
-            }
-          }
-          for (int k = 0; k < shape_.inserted; ++k) {
+        // The line with its result fields empty; a value column beyond a
+        // short line has no field to empty, and the inserted fields then go
+        // at its end.
+        if (shape_.replaces_values) {
+          for (const std::size_t column : layout_.columns) {
+            if (column >= record.field_count) continue;
             builder.Value();
+            builder.ReplaceField(column);
+          }
+        }
+        for (int k = 0; k < shape_.inserted; ++k) {
+          builder.Value();
+          if (record.field_count > last_value) {
             builder.InsertAfter(last_value);
+          } else {
+            builder.Append();
           }
         }
         for (int k = 0; k < shape_.appended; ++k) {

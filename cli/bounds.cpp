@@ -9,6 +9,7 @@
 
 #include "cli/batch.h"
 #include "cli/commands.h"
+#include "cli/polish_cli.h"
 #include "platform/convert.h"
 #include "sheets/sheet1992.h"
 #include "sheets/uklad65.h"
@@ -194,7 +195,7 @@ void AddBoundsCommand(CLI::App& app, const ExitStatusHandler& done) {
   command
       ->add_option("--system", options->system,
                    "Układ godła: auto (domyślnie, z postaci godła), 1965, 2000 albo 1992")
-      ->check(CLI::IsMember({"auto", "1965", "2000", "1992"}))
+      ->check(IsOneOf({"auto", "1965", "2000", "1992"}))
       ->option_text("auto|1965|2000|1992")
       ->group("Arkusz");
   AddIoOptions(*command, *io, "Godła, np. 343.441.254.2");

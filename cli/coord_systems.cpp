@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <string_view>
 
 #include <fmt/format.h>
 
 #include "cli/batch.h"
+#include "geodesy/strips1942.h"
 #include "geodesy/zazozo.h"
 
 namespace cli {
@@ -14,7 +16,9 @@ namespace cli {
 const char* const kCoordSystemHelp =
     "wgs84 (EPSG:4326; szerokość, długość, wysokość elipsoidalna), wgs84-xyz (EPSG:4978; X, Y, "
     "Z geocentryczne), krasovsky (szerokość, długość, wysokość na elipsoidzie Krasowskiego, "
-    "układ 1942), 1942:15|18|21|24 (Gauss-Krüger 1942 z południkiem osiowym), "
+    "układ 1942), 1942-6:15 i 1942-6:21 (Gauss-Krüger 1942, strefy 6-stopniowe, "
+    "EPSG:3333, 3334; także 1942:15, 1942:21), 1942-3:15|18|21|24 (Gauss-Krüger 1942, pasy "
+    "3-stopniowe, EPSG:3329..3332), "
     "1965:1..1965:5 (EPSG:3120, 2172, 2173, 2174, 2175; tu wielomiany układu 1965 tego "
     "programu, z Refine lub bez), 1992 (EPSG:2180), 2000:5..2000:8 albo 2000:15|18|21|24 "
     "(EPSG:2176..2179; samo 2000 jako układ docelowy wybiera strefę z długości), local "
@@ -36,10 +40,6 @@ constexpr Named kNames[] = {
     {"wgs84-xyz", zazozo::csWgs84Geocentric, 0, 0},
     {"4978", zazozo::csWgs84Geocentric, 0, 0},
     {"krasovsky", zazozo::csKrasovskyGeodetic, 0, 0},
-    {"1942:15", zazozo::cs1942, 0, 15},
-    {"1942:18", zazozo::cs1942, 0, 18},
-    {"1942:21", zazozo::cs1942, 0, 21},
-    {"1942:24", zazozo::cs1942, 0, 24},
     {"1965:1", zazozo::cs1965, 1, 0},
     {"3120", zazozo::cs1965, 1, 0},
     {"1965:2", zazozo::cs1965, 2, 0},
@@ -76,6 +76,25 @@ CoordSystemChoice ParseCoordSystem(const std::string& text) {
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   std::string_view lookup = key;
   if (lookup.substr(0, 5) == "epsg:") lookup.remove_prefix(5);
+  // The 1942 strips: by name, EPSG code, or the 6° zones' short names.
+  std::int32_t epsg = 0;
+  const auto [end, error] = std::from_chars(lookup.data(), lookup.data() + lookup.size(), epsg);
+  if (error != std::errc() || end != lookup.data() + lookup.size()) epsg = 0;
+  std::string_view strip_name = lookup;
+  if (lookup == "1942:15") strip_name = "1942-6:15";
+  if (lookup == "1942:21") strip_name = "1942-6:21";
+  if (const zazozo::Strip1942* strip = zazozo::FindStrip1942(strip_name, epsg)) {
+    CoordSystemChoice choice{zazozo::cs1942, 0, strip->centralMeridian, text};
+    choice.easting_offset = zazozo::EastingOffset(*strip);
+    return choice;
+  }
+  if (lookup == "1942:18" || lookup == "1942:24") {
+    const std::string_view meridian = lookup.substr(5);
+    throw UsageError(fmt::format(
+        "układ \"{}\" nie istnieje w tej postaci: pas 3-stopniowy na południku {}° to 1942-3:{} "
+        "(EPSG:{}); strefy 6-stopniowe to 1942-6:15 i 1942-6:21",
+        text, meridian, meridian, meridian == "18" ? 3330 : 3332));
+  }
   for (const Named& named : kNames) {
     if (named.name == lookup) {
       return CoordSystemChoice{named.code, named.zone, named.meridian, text};

@@ -1,6 +1,7 @@
 // arkusz grid: every sheet of one scheme and scale over an area, a box in any
 // system or the polygons of a GIS file.
 #include <charconv>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,11 @@
 
 namespace cli {
 namespace {
+
+// The share of an area below which the chosen 1965 zone is said not to hold
+// all of it (areas are measured after densifying, so "all" is a little less
+// than 1).
+constexpr double kWholeArea = 0.99999;
 
 struct GridOptions {
   std::string scheme;
@@ -93,11 +99,14 @@ void AddGridCommand(CLI::App& app, const ExitStatusHandler& done) {
                       "Układ prostokąta (domyślnie własny układu arkuszy; dla 1965 podaj strefę, "
                       "np. 1965:3)");
   command->add_option("--zone", grid->zone,
-                      "Strefa układu 1965 arkuszy (domyślnie z układu prostokąta albo ze środka "
-                      "obszaru)");
+                      "Strefa układu 1965 arkuszy (domyślnie z układu prostokąta albo ta, której "
+                      "siatka arkuszy obejmuje największą część obszaru)");
   command->footer(
       "Arkusz, który tylko styka się z obszarem krawędzią, nie należy do skorowidza. Arkusze "
       "układu 2000 są brane w pasie swojej strefy.\n"
+      "W układzie 1965 bez --zone strefę wybiera się tak, by jej siatka arkuszy objęła "
+      "największą część obszaru; gdy część obszaru leży poza nią, na standardowym wyjściu "
+      "błędów pojawia się uwaga z jej udziałem.\n"
       "Bez -o każdy arkusz to wiersz: godło i granice.\n"
       "Przykłady:\n"
       "  arkusz grid --scheme 2000 --scale 10000 --bbox 5965000,7508000,5975000,7524000\n"
@@ -124,6 +133,20 @@ void AddGridCommand(CLI::App& app, const ExitStatusHandler& done) {
         area = gis::ReadArea(grid->area);
       } else {
         throw UsageError("podaj obszar: --bbox A,B,C,D albo --area PLIK");
+      }
+      if (request.scheme == gis::Scheme::k1965 && request.zone == 0) {
+        const gis::Zone1965Choice choice = gis::Zone1965ForArea(area, request.options);
+        if (choice.zone == 0) {
+          throw gis::Error("obszar nie leży w żadnej strefie układu 1965; podaj strefę (--zone)");
+        }
+        request.zone = choice.zone;
+        if (choice.share < kWholeArea) {
+          std::fprintf(stderr,
+                       "arkusz: uwaga: siatka arkuszy strefy %d układu 1965 obejmuje %.1f%% "
+                       "obszaru; części poza nią nie ma w skorowidzu (inną strefę wybiera "
+                       "--zone)\n",
+                       choice.zone, 100 * choice.share);
+        }
       }
       SheetOutput output(*options, gis::LayerFields::kSheets);
       gis::SheetIndex(request, area, [&](const gis::Sheet& sheet) { output.Add(sheet); });

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace cli {
 namespace {
@@ -316,6 +317,77 @@ void ParseLineForFuzzing(std::string_view line) {
     }
   }
   (void)IsPassThroughLine(line);
+}
+
+// ---------------------------------------------------------------- header names
+
+namespace {
+
+// Lower case for ASCII and the Polish letters, so that "SZEROKOŚĆ" and
+// "szerokość" are one name.
+std::string FoldCase(std::string_view text) {
+  static constexpr std::string_view kUpper[] = {"Ą", "Ć", "Ę", "Ł", "Ń", "Ó", "Ś", "Ź", "Ż"};
+  static constexpr std::string_view kLower[] = {"ą", "ć", "ę", "ł", "ń", "ó", "ś", "ź", "ż"};
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    bool replaced = false;
+    for (std::size_t k = 0; k < std::size(kUpper); ++k) {
+      if (text.substr(i, kUpper[k].size()) == kUpper[k]) {
+        out += kLower[k];
+        i += kUpper[k].size();
+        replaced = true;
+        break;
+      }
+    }
+    if (replaced) continue;
+    const unsigned char c = static_cast<unsigned char>(text[i++]);
+    out += c < 0x80 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c);
+  }
+  return out;
+}
+
+constexpr std::string_view kNorth[] = {"x",         "lat",       "latitude", "b",
+                                       "szerokość", "szerokosc", "φ",        "phi"};
+constexpr std::string_view kEast[] = {"y", "lon",     "long",    "longitude", "lng",
+                                      "l", "długość", "dlugosc", "λ",         "lambda"};
+constexpr std::string_view kHeight[] = {"h", "z", "wysokość", "wysokosc", "height"};
+constexpr std::string_view kDesignation[] = {"godło", "godlo", "arkusz"};
+
+template <std::size_t N>
+std::optional<std::size_t> FindColumn(const std::vector<Field>& header,
+                                      const std::string_view (&names)[N]) {
+  for (std::size_t k = 0; k < header.size(); ++k) {
+    const std::string name = FoldCase(header[k].value);
+    for (const std::string_view candidate : names) {
+      if (name == candidate) return k;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::size_t> ColumnsByHeaderNames(const std::vector<Field>& header,
+                                              std::size_t required, std::size_t optional,
+                                              std::string& looked_for) {
+  if (required == 1) {
+    looked_for = "godło, godlo, arkusz";
+    if (const auto column = FindColumn(header, kDesignation)) return {*column};
+    return {};
+  }
+  looked_for =
+      "X i Y, lat i lon (latitude, longitude), B i L, szerokość i długość, φ i λ; wysokość: "
+      "H, Z, wysokość, height";
+  const auto north = FindColumn(header, kNorth);
+  const auto east = FindColumn(header, kEast);
+  if (!north || !east || required != 2) return {};
+  std::vector<std::size_t> columns{*north, *east};
+  if (optional > 0) {
+    if (const auto height = FindColumn(header, kHeight)) columns.push_back(*height);
+  }
+  return columns;
 }
 
 }  // namespace cli

@@ -63,6 +63,18 @@ std::string ParseAngle(std::string_view text, char decimal, double& value, bool&
 // Never writes "-0.000": a value that rounds to zero is written unsigned.
 void AppendNumber(std::string& out, double value, int precision, char decimal);
 
+// The value columns of a header by their names, where no --columns names them:
+// for two or three values (a point) a northing or latitude column (X, lat,
+// latitude, B, szerokość, φ), an easting or longitude column (Y, lon,
+// longitude, L, długość, λ) and, where `optional` allows, a height (H, Z, h,
+// wysokość); for one value (a designation) a column named godło, godlo or
+// arkusz. Names are compared without regard to case or surrounding blanks.
+// Returns the column indices in value order, or nothing when a required name
+// is missing; `looked_for` then lists the names looked for (Polish).
+std::vector<std::size_t> ColumnsByHeaderNames(const std::vector<Field>& header,
+                                              std::size_t required, std::size_t optional,
+                                              std::string& looked_for);
+
 // Everything a fuzzer should reach: separator detection, splitting, and the
 // number and angle readers on every field, with both decimal marks.
 void ParseLineForFuzzing(std::string_view line);

@@ -5,58 +5,21 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
 #include "cli/batch.h"
 #include "cli/commands.h"
-
-namespace {
-
-// CLI11 says what went wrong in English; the program speaks Polish. The
-// names and values it quotes are kept.
-std::string PolishParseError(const CLI::ParseError& error) {
-  const std::string detail = error.what();
-  const std::string name = error.get_name();
-  if (name == "ExtrasError") return "nieznane argumenty lub opcje: " + detail;
-  if (name == "RequiredError") return "brak wymaganej opcji lub polecenia: " + detail;
-  if (name == "ValidationError" || name == "ConversionError") {
-    return "zła wartość opcji: " + detail;
-  }
-  if (name == "ArgumentMismatch") return "zła liczba wartości opcji: " + detail;
-  if (name == "ExcludesError") return "opcje wykluczają się: " + detail;
-  if (name == "FileError") return "błąd pliku: " + detail;
-  return "błąd wiersza poleceń: " + detail;
-}
-
-void PolishLabels(CLI::App& app) {
-  auto formatter = std::make_shared<CLI::Formatter>();
-  formatter->label("Usage", "Użycie");
-  formatter->label("OPTIONS", "OPCJE");
-  formatter->label("SUBCOMMAND", "POLECENIE");
-  formatter->label("SUBCOMMANDS", "POLECENIA");
-  formatter->label("REQUIRED", "WYMAGANE");
-  formatter->label("Positionals", "Argumenty");
-  formatter->label("TEXT", "TEKST");
-  formatter->label("INT", "LICZBA");
-  formatter->label("UINT", "LICZBA");
-  formatter->label("FLOAT", "LICZBA");
-  formatter->label("Env", "Zmienna");
-  formatter->label("Needs", "Wymaga");
-  formatter->label("Excludes", "Wyklucza");
-  formatter->column_width(34);
-  app.formatter(formatter);
-}
-
-}  // namespace
+#include "cli/polish_cli.h"
 
 int main(int argc, char** argv) {
   CLI::App app(
       "arkusz: godła arkuszy map i przeliczenia współrzędnych polskich układów, wsadowo "
       "(wiersz po wierszu, ze standardowego wejścia, pliku lub argumentów)",
       "arkusz");
-  PolishLabels(app);
+  cli::UsePolishHelp(app);
   app.set_help_flag("-h,--help", "Pokazuje pomoc i kończy")->group("Opcje");
   app.set_version_flag("--version", std::string("arkusz ") + ARKUSZ_VERSION,
                        "Pokazuje wersję i kończy")
@@ -69,7 +32,7 @@ int main(int argc, char** argv) {
       "Przykłady:\n"
       "  arkusz bounds 343.441.254.2\n"
       "  arkusz sheet --scale 500 \"5965251 3511601\"\n"
-      "  arkusz transform --from 1965:3 --to 2000:7 -i punkty.csv -o wynik.csv\n"
+      "  arkusz transform --from 1965:3 --to 2000:6 -i punkty.csv -o wynik.csv\n"
       "  arkusz zone \"5965251 3511601\"\n"
       "  arkusz outline 343.441.254.2 --to 2000:6 -o arkusz.gpkg\n"
       "  arkusz family 7.209.22\n"
@@ -103,7 +66,8 @@ int main(int argc, char** argv) {
     std::puts(version.what());
     return cli::kExitSuccess;
   } catch (const CLI::ParseError& error) {
-    std::fprintf(stderr, "arkusz: %s\n", PolishParseError(error).c_str());
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::fprintf(stderr, "arkusz: %s\n", cli::PolishParseError(error, app, args).c_str());
     std::fputs("Pomoc: arkusz --help\n", stderr);
     return cli::kExitUsage;
   } catch (const cli::UsageError& error) {

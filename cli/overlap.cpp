@@ -7,6 +7,7 @@
 
 #include "cli/batch.h"
 #include "cli/commands.h"
+#include "cli/polish_cli.h"
 #include "cli/sheet_layers.h"
 
 namespace cli {
@@ -31,10 +32,10 @@ void AddOverlapCommand(CLI::App& app, const ExitStatusHandler& done) {
       ->add_option("--min-share", *minShare,
                    "Najmniejszy udział w polu arkusza źródłowego, od 0 do 1 (domyślnie 0.001, "
                    "czyli 0,1 %)")
-      ->check(CLI::Range(0.0, 1.0));
+      ->check(InRange(0, 1));
   command->add_option("--zone", *zone,
-                      "Strefa układu 1965 arkuszy wyniku (domyślnie ta, która przyjmuje środek "
-                      "arkusza źródłowego)");
+                      "Strefa układu 1965 arkuszy wyniku (domyślnie strefa środka arkusza "
+                      "źródłowego, wybrana jak w arkusz zone)");
   command->footer(
       "Udział to część pola arkusza źródłowego (mierzonego w jego układzie płaskim; dla 1992 w "
       "układzie 1992) pokryta arkuszem wyniku; udziały wszystkich arkuszy wyniku sumują się do 1.\n"

@@ -8,6 +8,8 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
@@ -36,9 +38,12 @@ std::string Bounds(const gis::Sheet& sheet) {
 }  // namespace
 
 void AddLayerOptions(CLI::App& command, LayerOptions& options, const char* items_help) {
-  if (items_help != nullptr) command.add_option("godla", options.items, items_help);
-  command.add_option("-i,--input", options.input_path,
-                     "Plik z godłami, po jednym w wierszu (domyślnie standardowe wejście)");
+  // Commands that read designations; grid reads an area instead.
+  if (items_help != nullptr) {
+    command.add_option("godla", options.items, items_help)->option_text("GODŁO ...");
+    command.add_option("-i,--input", options.input_path,
+                       "Plik z godłami, po jednym w wierszu (domyślnie standardowe wejście)");
+  }
   command.add_option("-o,--output", options.output_path,
                      "Plik GIS wyniku; format z rozszerzenia: .gpkg, .shp, .geojson, .fgb, .kml, "
                      ".dxf, .csv (domyślnie wiersze tekstu na standardowym wyjściu)");
@@ -53,7 +58,8 @@ void AddLayerOptions(CLI::App& command, LayerOptions& options, const char* items
   // Two flags, as in transform: the default is the library's, with Refine.
   CLI::Option* refine = command.add_flag_callback(
       "--refine", [&options] { options.refine = true; },
-      "Poprawka Refine w strefach 1965, jak w transform (domyślnie)");
+      "Poprawka Refine w strefach 1965, jak w transform (domyślnie): wygładzona poprawka "
+      "wielomianów stref do współrzędnych katalogowych, do kilku decymetrów");
   command
       .add_flag_callback(
           "--no-refine", [&options] { options.refine = false; },
@@ -69,7 +75,11 @@ gis::CoordRef ParseLayerSystem(const std::string& text) {
   if (choice.code == zazozo::cs2000 && choice.meridian == 0) {
     throw UsageError("podaj strefę układu 2000, np. 2000:7");
   }
-  return gis::CoordRef{choice.code, choice.zone, choice.meridian};
+  // A 1942 3° strip is told from the 6° zone on its meridian by its width.
+  const std::int32_t zone = choice.code == zazozo::cs1942 && choice.easting_offset != 0
+                                ? gis::kStrip1942Width3
+                                : choice.zone;
+  return gis::CoordRef{choice.code, zone, choice.meridian};
 }
 
 gis::Scheme ParseSchemeName(const std::string& text) {

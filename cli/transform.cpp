@@ -2,8 +2,10 @@
 // library, through TransformCoordinates, a block of points at a time.
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -11,6 +13,7 @@
 #include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/coord_systems.h"
+#include "cli/polish_cli.h"
 #include "cli/transform_block.h"
 #include "geodesy/zazozo.h"
 #include "geodesy/zazozo_batch.h"
@@ -26,19 +29,6 @@ struct TransformOptions {
   std::optional<bool> refine;
   std::string engine = "extended";
 };
-
-// Decimal degrees from a packed D.MMSS value that carries whole milliseconds
-// of arc, as the library writes them.
-double DegreesFromPackedMilliseconds(double packed) {
-  const double magnitude = std::fabs(packed);
-  const long long units = std::llround(magnitude * 1e7);  // D MM SS sss
-  const long long degrees = units / 10000000;
-  const long long minutes = units / 100000 % 100;
-  const long long milliseconds = units % 100000;
-  const double value = static_cast<double>(degrees) + static_cast<double>(minutes) / 60 +
-                       static_cast<double>(milliseconds) / 3600000;
-  return std::signbit(packed) ? -value : value;
-}
 
 // Packed D.MMSS from decimal degrees, for a text angle given where packed
 // values are read.
@@ -86,17 +76,12 @@ class Transform : public Command {
   void CheckOptions() override {
     source_ = ParseCoordSystem(options_.from);
     target_ = ParseCoordSystem(options_.to);
-    if (source_.code == zazozo::cs1942 && target_.code == zazozo::cs1942 &&
-        source_.meridian != target_.meridian) {
-      throw UsageError(
-          "przeliczenie między pasami układu 1942 o różnych południkach osiowych nie jest "
-          "obsługiwane");
-    }
   }
 
   OutputShape Prepare(const Layout& layout) override {
     packed_ = options_.angles == "dms-packed";
     const bool library_refine = !(source_.code == zazozo::cs1965 && target_.code == zazozo::cs1965);
+    refine_ = options_.refine.value_or(library_refine);
     custom_refine_ = options_.refine.has_value() && *options_.refine != library_refine &&
                      (source_.code == zazozo::cs1965 || target_.code == zazozo::cs1965);
     has_height_ = layout.columns.size() == 3;
@@ -113,14 +98,17 @@ class Transform : public Command {
     thread_local std::vector<double> in1, in2, in3, out1, out2, out3;
     thread_local std::vector<std::int32_t> counts;
     thread_local std::vector<Record*> points;
+    thread_local std::vector<double> heights;  // as given; NaN where none was
     points.clear();
     in1.clear();
     in2.clear();
     in3.clear();
+    heights.clear();
     for (Record& record : records) {
       if (!record.Good()) continue;
       double values[3] = {0, 0, 0};
-      if (!ReadPoint(layout, record, values)) continue;
+      bool height_given = false;
+      if (!ReadPoint(layout, record, values, height_given)) continue;
       if (source_.code == zazozo::cs2000 && source_.meridian != 0 &&
           std::trunc(values[1] / 1000000) != source_.meridian / 3) {
         record.error = "współrzędna Y nie leży w strefie " +
@@ -132,8 +120,9 @@ class Transform : public Command {
           !Plausible(source_, values[0], values[1]) && Plausible(source_, values[1], values[0]);
       points.push_back(&record);
       in1.push_back(values[0]);
-      in2.push_back(values[1]);
-      in3.push_back(values[2]);
+      in2.push_back(values[1] - source_.easting_offset);
+      in3.push_back(DatumHeight(values[2], height_given));
+      heights.push_back(height_given ? values[2] : std::nan(""));
     }
     const std::size_t count = points.size();
     // Unwritten results must never pass for results: every output starts as NaN.
@@ -143,10 +132,14 @@ class Transform : public Command {
     counts.assign(count, 0);
     std::vector<std::string>& messages = ThreadMessages();
     messages.clear();
-    if (custom_refine_) {
+    const bool unpacked = target_.Geodetic() && !packed_;
+    if (source_.code == zazozo::cs1942 && target_.code == zazozo::cs1942) {
+      StripToStrip(count, in1.data(), in2.data(), out1.data(), out2.data(), counts.data());
+    } else if (custom_refine_ || unpacked) {
       TransformBlockRefined(source_.code, target_.code, source_.zone, count, in1.data(), in2.data(),
-                            in3.data(), source_.meridian, target_.meridian, target_.zone, !packed_,
-                            *options_.refine, out1.data(), out2.data(), out3.data(), counts.data());
+                            in3.data(), Meridian1942(), target_.meridian, target_.zone, !packed_,
+                            refine_, out1.data(), out2.data(), out3.data(), counts.data(),
+                            !unpacked);
     } else {
       zazozo::TransformCoordinatesBatch(
           source_.code, target_.code, source_.zone, count, in1.data(), in2.data(), in3.data(),
@@ -164,12 +157,13 @@ class Transform : public Command {
         }
         continue;
       }
-      double results[3] = {out1[i], out2[i], out3[i]};
-      if (target_.Geodetic() && !packed_) {
-        results[0] = DegreesFromPackedMilliseconds(results[0]);
-        results[1] = DegreesFromPackedMilliseconds(results[1]);
+      double results[3] = {out1[i], out2[i] + target_.easting_offset,
+                           ResultHeight(heights[i], out3[i])};
+      if (unpacked) {
+        results[0] = DegreesFromRadians(results[0]);
+        results[1] = DegreesFromRadians(results[1]);
       }
-      if (!std::isfinite(results[0]) || !std::isfinite(results[1]) || !std::isfinite(results[2])) {
+      if (!std::isfinite(results[0]) || !std::isfinite(results[1]) || std::isinf(results[2])) {
         record.error = "wynik przeliczenia nie jest liczbą skończoną";
         continue;
       }
@@ -187,11 +181,19 @@ class Transform : public Command {
     line.ReplaceField(layout.columns[0]);
     line.Number(record.result[1], first_two);
     line.ReplaceField(layout.columns[1]);
+    // A height that is not known is left empty.
+    const auto height = [&] {
+      if (std::isnan(record.result[2])) {
+        line.Value();
+      } else {
+        line.Number(record.result[2], plane);
+      }
+    };
     if (has_height_) {
-      line.Number(record.result[2], plane);
+      height();
       line.ReplaceField(layout.columns[2]);
     } else if (target_.Geodetic() || target_.Geocentric()) {
-      line.Number(record.result[2], plane);
+      height();
       line.InsertAfter(std::max(layout.columns[0], layout.columns[1]));
     }
   }
@@ -202,7 +204,7 @@ class Transform : public Command {
     return source_.code == zazozo::cs1942 ? source_.meridian : target_.meridian;
   }
 
-  bool ReadPoint(const Layout& layout, Record& record, double values[3]) const {
+  bool ReadPoint(const Layout& layout, Record& record, double values[3], bool& height_given) const {
     for (std::size_t k = 0; k < record.value_count; ++k) {
       if (k < 2 && source_.Geodetic()) {
         bool was_text = false;
@@ -212,11 +214,75 @@ class Transform : public Command {
           return false;
         }
         if (was_text && packed_) values[k] = PackedFromDegrees(values[k]);
+      } else if (k == 2 && IsBlank(record.values[k])) {
+        continue;  // an empty height is no height
       } else if (!ReadValue(layout, record, k, values[k])) {
         return false;
+      } else if (k == 2) {
+        height_given = true;
       }
     }
     return true;
+  }
+
+  static bool IsBlank(std::string_view text) {
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+  }
+
+  bool PlaneSource() const { return !source_.Geodetic() && !source_.Geocentric(); }
+  bool PlaneTarget() const { return !target_.Geodetic() && !target_.Geocentric(); }
+
+  // The third input of the library. A plane point's height is a normal height;
+  // the datum shift takes it as the approximate ellipsoidal height, and the
+  // mean height of the land where none is given. A geodetic or geocentric
+  // point's third value is its own (0 where none is given).
+  double DatumHeight(double given, bool height_given) const {
+    if (!PlaneSource()) return height_given ? given : 0.0;
+    if (!height_given) return kMeanHeightOfLand;
+    // The library reads a height of exactly 0 from a 1965 or 2000 point as no
+    // height and puts its mean in; the least positive double is 0 to every
+    // step of the chain (it vanishes beside the ellipsoid's radii) but not to
+    // that test.
+    if (given == 0.0 && (source_.code == zazozo::cs1965 || source_.code == zazozo::cs2000)) {
+      return std::numeric_limits<double>::denorm_min();
+    }
+    return given;
+  }
+
+  // The third output: between plane systems the height as given; into or out
+  // of a geodetic or geocentric system what the chain computed, except a
+  // height derived from no height at all (NaN: left empty).
+  double ResultHeight(double given, double computed) const {
+    if (PlaneTarget() && PlaneSource()) return given;
+    if (target_.Geodetic() && PlaneSource() && std::isnan(given)) return std::nan("");
+    if (computed == std::numeric_limits<double>::denorm_min()) return 0.0;
+    return computed;
+  }
+
+  // Between two 1942 strips: through the Krasovsky ellipsoid where their
+  // meridians differ, by the difference of their false eastings where not.
+  void StripToStrip(std::size_t count, const double* x, const double* y, double* out_x,
+                    double* out_y, std::int32_t* message_counts) const {
+    std::vector<std::string>& messages = ThreadMessages();
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t before = messages.size();
+      if (source_.meridian == target_.meridian) {
+        out_x[i] = x[i];
+        out_y[i] = y[i];
+      } else {
+        double B = std::nan(""), L = std::nan("");
+        zazozo::GaussKrugerToKrasovsky(source_.meridian, x[i], y[i], B, L);
+        if (messages.size() == before) {
+          zazozo::KrasovskyToGaussKruger(target_.meridian, B, L, out_x[i], out_y[i]);
+        }
+      }
+      message_counts[i] = static_cast<std::int32_t>(messages.size() - before);
+    }
+  }
+
+  static double DegreesFromRadians(double radians) {
+    constexpr long double kDegreesPerRadian = 57.295779513082320876798154814105L;
+    return static_cast<double>(radians * kDegreesPerRadian);
   }
 
   TransformOptions options_;
@@ -224,6 +290,7 @@ class Transform : public Command {
   CoordSystemChoice target_;
   bool packed_ = false;
   bool custom_refine_ = false;
+  bool refine_ = true;
   bool has_height_ = false;
 };
 
@@ -247,7 +314,7 @@ void AddTransformCommand(CLI::App& app, const ExitStatusHandler& done) {
       ->add_option("--angles", options->angles,
                    "Kąty geodezyjne: deg (stopnie dziesiętne, domyślnie) albo dms-packed "
                    "(D.MMSS); na wejściu zawsze można też podać tekst 52°13'45.123\"")
-      ->check(CLI::IsMember({"deg", "dms-packed"}))
+      ->check(IsOneOf({"deg", "dms-packed"}))
       ->option_text("deg|dms-packed")
       ->group("Przeliczenie");
   CLI::Option* refine =
@@ -273,9 +340,17 @@ void AddTransformCommand(CLI::App& app, const ExitStatusHandler& done) {
       ->group("Przeliczenie");
   AddIoOptions(*command, *io, "Punkty, każdy jako jeden argument, np. \"500000 500000\"");
   command->footer(
-      "Wysokość (trzecia kolumna) jest opcjonalna, domyślnie 0. Wynik geodezyjny ma "
-      "rozdzielczość biblioteki: 0,001\".\n"
-      "Przykład:\n"
+      "Wysokość (trzecia kolumna) jest opcjonalna. Między układami płaskimi (1942, 1965, 1992, "
+      "2000, local) to wysokość normalna i przechodzi bez zmian; przy zmianie datum służy za "
+      "przybliżoną wysokość elipsoidalną (pusta lub brak: średnie 150 m, jawne 0: 0). Do układu "
+      "geodezyjnego lub geocentrycznego i z niego to wysokość elipsoidalna na jego elipsoidzie "
+      "(z punktu płaskiego bez wysokości pole wysokości zostaje puste).\n"
+      "Stopnie wyniku mają pełną dokładność (--precision); --angles dms-packed daje postać "
+      "D.MMSS z rozdzielczością biblioteki, 0,001\".\n"
+      "Refine: poprawka układu 1965 do współrzędnych katalogowych, wygładzona z opublikowanych "
+      "punktów (do kilku decymetrów); bez niej strefy 1965 to ścisłe odwzorowanie.\n"
+      "Przykłady:\n"
+      "  arkusz transform --from 1965:3 --to 2000:6 \"5965251 3511601 212.40\"\n"
       "  arkusz transform --from 1992 --to 2000:7 \"500000 600000\"\n"
       "  arkusz transform --from wgs84 --to 1992 -i punkty.txt -o wynik.txt");
   SetRunCallback<Transform>(*command, io, done, options);

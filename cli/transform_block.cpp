@@ -105,8 +105,8 @@ void RunStep(char step, const Parameters& p, const Values& in, Values& out) {
 }
 
 void TransformPointRefined(std::int32_t source, std::int32_t target, const Parameters& p,
-                           double in1, double in2, double in3, bool degrees, double& out1,
-                           double& out2, double& out3) {
+                           double in1, double in2, double in3, bool degrees, bool pack,
+                           double& out1, double& out2, double& out3) {
   if (source == zazozo::csWgs84Geodetic || source == zazozo::csKrasovskyGeodetic) {
     in1 = zazozo::PackedDmsToRadians(degrees, in1);
     in2 = zazozo::PackedDmsToRadians(degrees, in2);
@@ -140,7 +140,7 @@ void TransformPointRefined(std::int32_t source, std::int32_t target, const Param
   out2 = values.second;
   out3 = three_value_step ? values.third : in3;
   if (substituted && target != zazozo::csWgs84Geocentric) out3 = 0.0;
-  if (target == zazozo::csWgs84Geodetic || target == zazozo::csKrasovskyGeodetic) {
+  if (pack && (target == zazozo::csWgs84Geodetic || target == zazozo::csKrasovskyGeodetic)) {
     out1 = zazozo::RadiansToPackedDms(out1);
     out2 = zazozo::RadiansToPackedDms(out2);
   }
@@ -153,15 +153,15 @@ void TransformBlockRefined(std::int32_t Source, std::int32_t Target, std::int32_
                            const double* In3, double CentralMeridian1942,
                            double CentralMeridian2000, std::int32_t TargetZone,
                            bool AnglesInDegrees, bool Refine, double* Out1, double* Out2,
-                           double* Out3, std::int32_t* MessageCounts) {
+                           double* Out3, std::int32_t* MessageCounts, bool PackGeodetic) {
   const Parameters parameters{SourceZone, TargetZone, CentralMeridian1942, CentralMeridian2000,
                               Refine};
   std::vector<std::string>& messages = ThreadMessages();
   for (std::size_t i = 0; i < Count; ++i) {
     const std::size_t before = messages.size();
     double out1 = 0, out2 = 0, out3 = 0;
-    TransformPointRefined(Source, Target, parameters, In1[i], In2[i], In3[i], AnglesInDegrees, out1,
-                          out2, out3);
+    TransformPointRefined(Source, Target, parameters, In1[i], In2[i], In3[i], AnglesInDegrees,
+                          PackGeodetic, out1, out2, out3);
     Out1[i] = out1;
     Out2[i] = out2;
     Out3[i] = out3;

@@ -1,12 +1,13 @@
 // arkusz zone: the 1965 zone that holds a point, found as the window finds it:
-// the first of zones 1 to 5 whose distortion test accepts the point.
+// among the zones whose distortion test accepts the point, the first whose
+// sheet grid holds it.
 #include <memory>
 
 #include <CLI/CLI.hpp>
 
 #include "cli/batch.h"
 #include "cli/commands.h"
-#include "cli/zone_detection.h"
+#include "sheets/uklad65.h"
 
 namespace cli {
 namespace {
@@ -19,9 +20,9 @@ class Zone : public Command {
 
   void Compute(const Layout& layout, std::span<Record> records) const override {
     ForEachPoint(layout, records, [](Record& record, double X, double Y) {
-      const std::int32_t zone = DetectZone1965(X, Y);
+      const std::int32_t zone = uklad65::ZoneOfPoint1965(X, Y);
       record.result[0] = zone;
-      record.looks_swapped = zone == 0 && DetectZone1965(Y, X) != 0;
+      record.looks_swapped = zone == 0 && uklad65::ZoneOfPoint1965(Y, X) != 0;
     });
   }
 
@@ -40,8 +41,8 @@ void AddZoneCommand(CLI::App& app, const ExitStatusHandler& done) {
       "zone", "Podaje strefę układu 1965, w której leży punkt X, Y (puste pole, gdy żadna)");
   AddIoOptions(*command, *io, "Punkty, każdy jako jeden argument, np. \"5965251 3511601\"");
   command->footer(
-      "Strefę wybiera się tak jak w oknie programu: pierwsza ze stref 1..5, która przyjmuje "
-      "punkt.\n"
+      "Strefę wybiera się tak jak w oknie programu: spośród stref 1..5, które przyjmują punkt "
+      "(test zniekształceń), pierwsza, której siatka arkuszy go obejmuje.\n"
       "Przykład:\n"
       "  arkusz zone \"5965251 3511601\"");
   SetRunCallback<Zone>(*command, io, done);

@@ -147,7 +147,8 @@ LayerWriter::LayerWriter(const std::string& path, const std::string& driverName,
     w.CreateField("strefa", OFTInteger);
     w.CreateField("skala", OFTInteger);
     for (const char* name : {"xmin", "ymin", "xmax", "ymax"}) {
-      w.CreateField(name, OFTReal, 12, 2);
+      // Metres, or degrees for a 1992 sheet (a 1:5000 sheet is 1'15" high).
+      w.CreateField(name, OFTReal, 18, 9);
     }
     if (fields != LayerFields::kSheets) w.CreateField("zrodlo", OFTString, kDesignationWidth);
     if (fields == LayerFields::kOverlap) w.CreateField("udzial", OFTReal, 12, 9);
@@ -202,16 +203,17 @@ void LayerWriter::Add(const LayerFeature& f) {
   }
   feature.SetField(w.godlo, sheet.designation.c_str());
   feature.SetField(w.uklad, SchemeName(sheet.scheme).c_str());
+  // A 1992 sheet has no zone, and its bounds are degrees: south, west, north,
+  // east in xmin, ymin, xmax, ymax.
   if (sheet.scheme == Scheme::k1992) {
-    // Not rectangular in any plane: no zone and no plane bounds.
-    for (const int index : {w.strefa, w.xmin, w.ymin, w.xmax, w.ymax}) feature.SetFieldNull(index);
+    feature.SetFieldNull(w.strefa);
   } else {
     feature.SetField(w.strefa, sheet.zone);
-    feature.SetField(w.xmin, sheet.xmin);
-    feature.SetField(w.ymin, sheet.ymin);
-    feature.SetField(w.xmax, sheet.xmax);
-    feature.SetField(w.ymax, sheet.ymax);
   }
+  feature.SetField(w.xmin, sheet.xmin);
+  feature.SetField(w.ymin, sheet.ymin);
+  feature.SetField(w.xmax, sheet.xmax);
+  feature.SetField(w.ymax, sheet.ymax);
   feature.SetField(w.skala, sheet.scale);
   if (w.zrodlo >= 0) feature.SetField(w.zrodlo, f.source ? f.source->c_str() : "");
   if (w.rola >= 0) feature.SetField(w.rola, f.role ? f.role->c_str() : "");

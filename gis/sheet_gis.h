@@ -42,17 +42,23 @@ struct Point {
 };
 
 // A plane or geodetic system of the geodetic library (never the geocentric one).
+// CoordRef::zone of a 1942 3° strip (EPSG:3329-3332); 0 is the 6° zone on the
+// same meridian (15 and 21 degrees, EPSG:3333, 3334).
+inline constexpr std::int32_t kStrip1942Width3 = 3;
+
 struct CoordRef {
   std::int32_t system = 0;  // zazozo::CoordSystem
-  std::int32_t zone = 0;    // the 1965 zone 1..5 (cs1965 only)
+  std::int32_t zone = 0;    // the 1965 zone 1..5 (cs1965); cs1942: kStrip1942Width3 or 0
   double meridian = 0;      // central meridian in degrees: cs1942 and cs2000 (15, 18, 21, 24)
   bool operator==(const CoordRef&) const = default;
 };
 
 bool IsGeodetic(const CoordRef& ref);
-// The names of the `transform` subcommand: wgs84, krasovsky, 1942:15|18|21|24,
+// The names of the `transform` subcommand: wgs84, krasovsky, 1942-6:15|21 (also
+// 1942:15|21), 1942-3:15|18|21|24,
 // 1965:1..5, 1992, 2000:5..8 (or 2000:15|18|21|24), local, and the EPSG codes
-// 4326, 4179, 2180, 2176-2179, 3120, 2172-2175 (also written EPSG:NNNN).
+// 4326, 4179, 2180, 2176-2179, 3120, 2172-2175, 3329-3334 (also written
+// EPSG:NNNN).
 std::optional<CoordRef> ParseCoordRef(std::string_view name);
 std::string CoordRefName(const CoordRef& ref);
 // The EPSG code of the system, or 0 where EPSG has none that matches it.
@@ -161,7 +167,7 @@ std::unique_ptr<OGRGeometry> AreaIn(const Area& area, const CoordRef& to,
 struct IndexRequest {
   Scheme scheme = Scheme::k2000;
   std::int32_t scale = 10000;
-  std::int32_t zone = 0;  // 1965 scheme: the zone; 0 detects it from the area's centre
+  std::int32_t zone = 0;  // 1965 scheme: the zone; 0 chooses it by Zone1965ForArea
   TransformOptions options;
 };
 
@@ -173,9 +179,21 @@ void SheetIndex(const IndexRequest& request, const Area& area,
                 const std::function<void(const Sheet&)>& sink);
 std::vector<Sheet> SheetIndex(const IndexRequest& request, const Area& area);
 
-// The 1965 zone that takes a point first (zones 1 to 5 in order, by the
-// distortion test of the sheet service), 0 when none does.
+// The 1965 zone of a point, as uklad65::ZoneOfPoint1965 chooses it from the
+// point's coordinates in each zone: among the zones whose distortion test
+// accepts it, the first whose sheet grid holds it (else the first accepting),
+// 0 when none accepts it.
 std::int32_t Zone1965Of(const CoordRef& system, Point point, const TransformOptions& options = {});
+
+// The 1965 zone for a sheet index over an area: the zone whose sheet grid
+// holds the largest share of the area (measured in that zone's plane; the
+// lower zone where two hold the same), and that share, 0..1. Zone 0 when no
+// grid holds any of it.
+struct Zone1965Choice {
+  std::int32_t zone = 0;
+  double share = 0;
+};
+Zone1965Choice Zone1965ForArea(const Area& area, const TransformOptions& options = {});
 
 // ---------------------------------------------------------------- overlap
 

@@ -135,12 +135,6 @@ std::unique_ptr<OGRGeometry> ClipToStrip(const OGRGeometry& geometry, const OGRG
   return std::unique_ptr<OGRGeometry>(geometry.Intersection(&strip));
 }
 
-Point CentreOf(const OGRGeometry& geometry) {
-  OGREnvelope envelope;
-  geometry.getEnvelope(&envelope);
-  return {(envelope.MinY + envelope.MaxY) / 2, (envelope.MinX + envelope.MaxX) / 2};
-}
-
 // The coverage of the 2000 scheme in WGS84 degrees: zones 5 to 8 and the
 // latitudes of its grid (from northing 4 920 000 m, some 44.4 degrees, to
 // 9 920 000 m, some 89.3 degrees), with a margin.
@@ -238,14 +232,57 @@ void CheckRequest(const IndexRequest& request) {
 }  // namespace
 
 std::int32_t Zone1965Of(const CoordRef& system, Point point, const TransformOptions& options) {
+  std::int32_t firstAccepting = 0;
   for (std::int32_t zone = 1; zone <= 5; ++zone) {
     Point p{};
-    if (TransformPoint(system, CoordRef{zazozo::cs1965, zone}, point, p, options) &&
-        uklad65::ZoneDistortion1965(zone, p.a, p.b) != 0) {
-      return zone;
+    if (!TransformPoint(system, CoordRef{zazozo::cs1965, zone}, point, p, options) ||
+        uklad65::ZoneDistortion1965(zone, p.a, p.b) == 0) {
+      continue;
     }
+    if (uklad65::GridHoldsPoint1965(zone, p.a, p.b)) return zone;
+    if (firstAccepting == 0) firstAccepting = zone;
   }
-  return 0;
+  return firstAccepting;
+}
+
+namespace {
+
+// The zone's sheet grid, 10 × 10 sheets of 1:100 000, as a polygon in GIS
+// order (x the easting).
+std::unique_ptr<OGRGeometry> GridPolygon1965(std::int32_t zone) {
+  double xmin = 0, ymin = 0, xmax = 0, ymax = 0, unused = 0;
+  uklad65::SheetBoundsFromDesignation1965(std::to_string(zone) + "00", unused, ymin, xmax, unused);
+  uklad65::SheetBoundsFromDesignation1965(std::to_string(zone) + "99", xmin, unused, unused, ymax);
+  auto ring = std::make_unique<OGRLinearRing>();
+  ring->addPoint(ymin, xmin);
+  ring->addPoint(ymax, xmin);
+  ring->addPoint(ymax, xmax);
+  ring->addPoint(ymin, xmax);
+  ring->addPoint(ymin, xmin);
+  auto polygon = std::make_unique<OGRPolygon>();
+  polygon->addRingDirectly(ring.release());
+  return polygon;
+}
+
+}  // namespace
+
+Zone1965Choice Zone1965ForArea(const Area& area, const TransformOptions& options) {
+  Zone1965Choice best;
+  for (std::int32_t zone = 1; zone <= 5; ++zone) {
+    std::unique_ptr<OGRGeometry> inZone;
+    try {
+      inZone = AreaIn(area, CoordRef{zazozo::cs1965, zone}, options);
+    } catch (const Error&) {
+      continue;  // the zone's projection does not reach the area
+    }
+    const double whole = OGR_G_Area(OGRGeometry::ToHandle(inZone.get()));
+    if (!(whole > 0)) continue;
+    const auto grid = GridPolygon1965(zone);
+    const std::unique_ptr<OGRGeometry> held(inZone->Intersection(grid.get()));
+    const double share = held ? OGR_G_Area(OGRGeometry::ToHandle(held.get())) / whole : 0;
+    if (share > best.share) best = {zone, std::min(share, 1.0)};
+  }
+  return best;
 }
 
 namespace {
@@ -258,7 +295,7 @@ void SheetIndex(const IndexRequest& request, const Area& area,
   CheckRequest(request);
   if (request.scheme == Scheme::k1965) {
     std::int32_t zone = request.zone;
-    if (zone == 0) zone = Zone1965Of(area.system, CentreOf(*area.geometry), request.options);
+    if (zone == 0) zone = Zone1965ForArea(area, request.options).zone;
     if (zone == 0) throw Error("obszar nie leży w żadnej strefie układu 1965; podaj strefę");
     const Area clipped =
         ClipToCoverage(area, Coverage1965(zone, request.options.refine1965), request.options);

@@ -102,7 +102,14 @@ DecodeResult DecodeSheet(Scheme scheme, const std::string& text) {
              ? uklad65::SheetBoundsFromDesignation1965(designation, Xmin, Ymin, Xmax, Ymax)
              : uklad65::SheetBoundsFromDesignation2000(designation, Xmin, Ymin, Xmax, Ymax);
   } catch (const platform::ConvertError& error) {
-    result.reason = "złe godło \"" + designation + "\": " + error.what();
+    // The conversion's text is "'<field>' is not a valid integer value".
+    const std::string_view text = error.what();
+    const std::size_t open = text.find('\'');
+    const std::size_t close = text.rfind('\'');
+    const std::string field = open != std::string_view::npos && close > open
+                                  ? std::string(text.substr(open + 1, close - open - 1))
+                                  : std::string();
+    result.reason = "złe godło \"" + designation + "\": '" + field + "' nie jest liczbą całkowitą";
     return result;
   }
   if (!ok) {

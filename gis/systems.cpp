@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geodesy/domain.h"
+#include "geodesy/strips1942.h"
 #include "geodesy/zazozo.h"
 #include "geodesy/zazozo_batch.h"
 #include "gis/sheet_gis.h"
@@ -35,8 +36,36 @@ constexpr double kStripWidth = 3;
 // in Poland's latitudes, rounded up).
 constexpr double kMetresPerDegree = 111500;
 
+// Layers are flat: a plane point has no height of its own, and the datum
+// shift takes the mean height of the land as its ellipsoidal height, as the
+// command line does for a point without one. Geodetic points lie on their
+// ellipsoid.
+constexpr double kMeanHeightOfLand = 150;
+
+double DatumHeight(const CoordRef& from) {
+  return from.system == csWgs84Geodetic || from.system == csKrasovskyGeodetic ? 0.0
+                                                                              : kMeanHeightOfLand;
+}
+
 bool Finite(Point p) {
   return std::isfinite(p.a) && std::isfinite(p.b);
+}
+
+// The published 1942 system of a reference: its 3° strip or 6° zone.
+const Strip1942* StripOf(const CoordRef& ref) {
+  if (ref.system != cs1942) return nullptr;
+  const std::int32_t width = ref.zone == kStrip1942Width3 ? 3 : 6;
+  for (const Strip1942& strip : kStrips1942) {
+    if (strip.width == width && strip.centralMeridian == ref.meridian) return &strip;
+  }
+  return nullptr;
+}
+
+// What a 3° strip's easting adds to the library's; 0 for everything else.
+double EastingOffset1942(const CoordRef& ref) {
+  if (ref.system != cs1942 || ref.zone != kStrip1942Width3) return 0;
+  const Strip1942* strip = StripOf(ref);
+  return strip != nullptr ? EastingOffset(*strip) : 0;
 }
 
 int ParseInt(std::string_view text) {
@@ -50,7 +79,7 @@ int ParseInt(std::string_view text) {
 // message shown) or the result is not finite.
 bool Route(const CoordRef& from, std::int32_t target, Point in, double meridian1942, double& o1,
            double& o2, double& o3) {
-  const double height = 0;
+  const double height = DatumHeight(from);
   std::int32_t messages = 0;
   TransformCoordinatesBatch(from.system, target, from.zone, 1, &in.a, &in.b, &height, meridian1942,
                             0, 0, true, &o1, &o2, &o3, &messages);
@@ -122,7 +151,12 @@ std::optional<CoordRef> ParseCoordRef(std::string_view name) {
     return CoordRef{cs2000, 0, kStripWidth * (code - 2171)};
   }
   const auto colon = text.find(':');
-  if (colon == std::string::npos) return std::nullopt;
+  if (colon == std::string::npos) {
+    if (const Strip1942* strip = FindStrip1942(text, ParseInt(text))) {
+      return CoordRef{cs1942, strip->width == 3 ? kStrip1942Width3 : 0, strip->centralMeridian};
+    }
+    return std::nullopt;
+  }
   const std::string_view head = std::string_view(text).substr(0, colon);
   const int value = ParseInt(std::string_view(text).substr(colon + 1));
   if (head == "1965" && value >= 1 && value <= 5) return CoordRef{cs1965, value};
@@ -130,8 +164,11 @@ std::optional<CoordRef> ParseCoordRef(std::string_view name) {
   if (head == "2000" && (value == 15 || value == 18 || value == 21 || value == 24)) {
     return CoordRef{cs2000, 0, static_cast<double>(value)};
   }
-  if (head == "1942" && (value == 15 || value == 18 || value == 21 || value == 24)) {
+  if (head == "1942" && (value == 15 || value == 21)) {
     return CoordRef{cs1942, 0, static_cast<double>(value)};
+  }
+  if (const Strip1942* strip = FindStrip1942(text, ParseInt(text))) {
+    return CoordRef{cs1942, strip->width == 3 ? kStrip1942Width3 : 0, strip->centralMeridian};
   }
   return std::nullopt;
 }
@@ -143,7 +180,8 @@ std::string CoordRefName(const CoordRef& ref) {
     case csKrasovskyGeodetic:
       return "krasovsky";
     case cs1942:
-      return "1942:" + std::to_string(static_cast<int>(ref.meridian));
+      return (ref.zone == kStrip1942Width3 ? "1942-3:" : "1942-6:") +
+             std::to_string(static_cast<int>(ref.meridian));
     case cs1965:
       return "1965:" + std::to_string(ref.zone);
     case cs1992:
@@ -172,10 +210,7 @@ int EpsgCode(const CoordRef& ref) {
       return zone >= 5 && zone <= 8 ? 2171 + zone : 0;
     }
     case cs1942:
-      // Pulkovo 1942(58) / Gauss-Kruger zones 3 and 4 have our false eastings
-      // (3 500 000 and 4 500 000 m); the strips on 18 and 24 degrees have none.
-      if (ref.meridian == 15) return 3333;
-      if (ref.meridian == 21) return 3334;
+      if (const Strip1942* strip = StripOf(ref)) return strip->epsg;
       return 0;
     default:
       return 0;
@@ -187,6 +222,18 @@ bool TransformPoint(const CoordRef& from, const CoordRef& to, Point in, Point& o
   if (!Finite(in)) return false;
   if (from == to) {
     out = in;
+    return true;
+  }
+  // A 1942 3° strip is the library's strip on its meridian with another false
+  // easting.
+  const double fromOffset = EastingOffset1942(from), toOffset = EastingOffset1942(to);
+  if (fromOffset != 0 || toOffset != 0) {
+    const CoordRef libraryFrom = fromOffset != 0 ? CoordRef{cs1942, 0, from.meridian} : from;
+    const CoordRef libraryTo = toOffset != 0 ? CoordRef{cs1942, 0, to.meridian} : to;
+    if (!TransformPoint(libraryFrom, libraryTo, {in.a, in.b - fromOffset}, out, options)) {
+      return false;
+    }
+    out.b += toOffset;
     return true;
   }
   // The rigorous 1965 projections: into Krasovsky coordinates ourselves, then
@@ -233,8 +280,8 @@ bool TransformPoint(const CoordRef& from, const CoordRef& to, Point in, Point& o
   }
   const double meridian1942 = from.system == cs1942 ? from.meridian : to.meridian;
   double h = 0;
-  TransformCoordinates(from.system, to.system, from.zone, in.a, in.b, 0, meridian1942, to.meridian,
-                       to.zone, true, out.a, out.b, h);
+  TransformCoordinates(from.system, to.system, from.zone, in.a, in.b, DatumHeight(from),
+                       meridian1942, to.meridian, to.zone, true, out.a, out.b, h);
   // A step that cannot compute leaves the router's copies of the input (a
   // geodetic input copied after its conversion to radians).
   const Point copy =

@@ -82,6 +82,10 @@ bool SheetBoundsFromDesignation1965(const std::string& designation, double& Xmin
   return remaining.empty();
 }
 
+bool GridHoldsPoint1965(std::int32_t zone, double X, double Y) {
+  return !DesignationFromPoint1965(zone, 100000, X, Y).empty();
+}
+
 std::string DesignationFromPoint1965(std::int32_t zone, std::int32_t scale, double X, double Y) {
   if (!IsZone(zone)) return {};
   const GridOrigin& origin = kZoneGridOrigin[zone - 1];

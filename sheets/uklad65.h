@@ -103,6 +103,18 @@ void SheetSize1965(std::int32_t scale, double& dX, double& dY);
 //   zone  in  1..5.
 //   X, Y  in  metres.
 double ZoneDistortion1965(std::int32_t zone, double X, double Y);
+// ZoneOfPoint1965: the 1965 zone of a point given as a number pair: among the
+// zones 1 to 5 whose distortion test accepts the point, the first whose sheet
+// grid (its 10 × 10 sheets of 1:100 000) holds it; the first accepting zone
+// where no accepting zone's grid holds it; 0 where no zone accepts it. The
+// acceptance discs reach beyond the grids (zone 1 accepts pairs up to
+// X ≈ 5 740 000 m, its grid ends at 5 680 000 m), so the grid decides where
+// two zones accept a point.
+//   X, Y  in  metres.
+std::int32_t ZoneOfPoint1965(double X, double Y);
+// GridHoldsPoint1965: true when the zone's sheet grid holds the point, so that
+// DesignationFromPoint1965 names a sheet for it; false for a zone not 1 to 5.
+bool GridHoldsPoint1965(std::int32_t zone, double X, double Y);
 
 // SheetBoundsFromDesignation2000: decodes a 2000 designation: zone digit 5-8,
 // ".", a three-digit row, ".", a two-digit column (one digit where nothing

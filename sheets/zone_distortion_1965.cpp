@@ -56,4 +56,14 @@ double ZoneDistortion1965(std::int32_t zone, double X, double Y) {
   return static_cast<double>(value);
 }
 
+std::int32_t ZoneOfPoint1965(double X, double Y) {
+  std::int32_t first_accepting = 0;
+  for (std::int32_t zone = 1; zone <= 5; ++zone) {
+    if (ZoneDistortion1965(zone, X, Y) == 0) continue;
+    if (GridHoldsPoint1965(zone, X, Y)) return zone;
+    if (first_accepting == 0) first_accepting = zone;
+  }
+  return first_accepting;
+}
+
 }  // namespace uklad65

@@ -540,6 +540,10 @@ void WindowTest::designationFromPoint_data() {
                                                           << "3511601"
                                                           << "$1F4"
                                                           << "Godło = 343.441.254.2";
+  QTest::newRow("Warsaw in zone 2, beyond zone 1's grid") << 0 << "5720409.362"
+                                                          << "4571235.870"
+                                                          << "10000"
+                                                          << "Godło = 263.344";
   // Not errors: the label shows "Godło = " alone.
   QTest::newRow("no 1965 zone takes (0, 0)") << 0 << "0"
                                              << "0"
@@ -748,6 +752,8 @@ void WindowTest::detectSheetSystem_data() {
   QTest::newRow("zone 3 centre") << 0 << 5999000.0 << 3501000.0 << 3;
   QTest::newRow("zone 4 centre") << 0 << 5627000.0 << 3703000.0 << 4;
   QTest::newRow("zones 1 and 2 overlap: the first wins") << 0 << 5640000.0 << 4620000.0 << 1;
+  // Zone 1 accepts it, but its grid ends at X = 5 680 000: zone 2's holds it.
+  QTest::newRow("Warsaw in zone 2") << 0 << 5720409.362 << 4571235.870 << 2;
   QTest::newRow("zone 5 axis") << 0 << 850000.0 << 237000.0 << 5;
   QTest::newRow("zone 5 east edge inside") << 0 << 0.0 << 397000.0 << 5;
   QTest::newRow("zone 5 east edge outside") << 0 << 0.0 << 397100.0 << 0;

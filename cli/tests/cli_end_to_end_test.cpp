@@ -184,7 +184,7 @@ const Case kCases[] = {
      {"transform", "--from", "1992", "--to", "wgs84", "--precision", "5"},
      "461197.2429 637253.1611\n",
      0,
-     "52.00000 21.00000 0.00000\n",
+     "52.00000 21.00000 \n",  // a plane point without a height: none is known
      ""},
     // Zone 1 at 51° N, 22° E on Krasovsky: 5509108.177, 4701335.660 without the
     // refinement and 5509108.073, 4701335.831 with it (the 1965 zones' worked values).
@@ -204,7 +204,7 @@ const Case kCases[] = {
      {"transform", "--from", "wgs84", "--to", "1992"},
      "52 21\n52 x\nnan 21\n52 30\n52 19\n52\n",
      1,
-     "461197.243 637253.161\n \n \n \n459309.209 500000.000\n52\n",
+     "461197.243 637253.161\n \n \n \n459309.209 500000.000\n\n",
      "wiersz 2: \"52 x\": zła liczba \"x\"\n"
      "wiersz 3: \"nan 21\": wartość nieskończona lub nieokreślona \"nan\"\n"
      "wiersz 4: \"52 30\": wspolrzedne z poza obszaru odwzorowania\n"
@@ -236,8 +236,8 @@ const Case kCases[] = {
      "",
      2,
      "",
-     "arkusz: nie można otworzyć pliku wejściowego \"/nonexistent/list.txt\": No such file or "
-     "directory\n"},
+     "arkusz: nie można otworzyć pliku wejściowego \"/nonexistent/list.txt\": nie ma takiego "
+     "pliku ani katalogu\n"},
     {"ColumnNameWithoutHeaderIsAUsageError",
      {"zone", "--columns", "x,y"},
      "1 2\n",
@@ -261,7 +261,7 @@ TEST(ProgramUsage, UsageErrorsExitTwo) {
       {"sheet", "--system", "1992", "--scale", "2000", "1 2"},
       {"transform", "--to", "1992", "1 2"},
       {"transform", "--from", "1965:6", "--to", "1992", "1 2"},
-      {"transform", "--from", "1942:15", "--to", "1942:21", "1 2"},
+      {"transform", "--from", "1942:18", "--to", "1942-3:21", "1 2"},
       {"transform", "--from", "1992", "--to", "2000", "--angles", "grads", "1 2"},
       {"zone", "--columns", "1", "1 2"},
       {"zone", "--separator", "|"},

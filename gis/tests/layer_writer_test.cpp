@@ -189,5 +189,30 @@ TEST_F(Writing, FailuresLeaveNothingBehind) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"stary.gpkg"}));
 }
 
+// A 1992 sheet's bounds are written in degrees (south, west, north, east), to
+// the precision a 1:5000 sheet needs; it has no zone.
+TEST_F(Writing, Sheet1992BoundsAreDegrees) {
+  const Sheet sheet = SheetOrThrow(Scheme::k1992, "M-34-87-C-b-1-1");
+  const std::string path = (directory_ / "arkusz1992.gpkg").string();
+  {
+    const CoordRef wgs84 = *ParseCoordRef("wgs84");
+    LayerWriter writer(path, "", "arkusze", wgs84);
+    const std::vector<Point> outline = Outline(sheet, wgs84);
+    writer.Add({&sheet, &outline});
+    writer.Commit();
+  }
+  std::unique_ptr<GDALDataset> dataset(
+      GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+  ASSERT_NE(dataset, nullptr);
+  OGRLayer* layer = dataset->GetLayer(0);
+  std::unique_ptr<OGRFeature> feature(layer->GetNextFeature());
+  ASSERT_NE(feature, nullptr);
+  EXPECT_TRUE(feature->IsFieldNull(feature->GetFieldIndex("strefa")));
+  EXPECT_NEAR(feature->GetFieldAsDouble("xmin"), 49.479166667, 1e-9);
+  EXPECT_NEAR(feature->GetFieldAsDouble("ymin"), 19.125, 1e-9);
+  EXPECT_NEAR(feature->GetFieldAsDouble("xmax"), 49.5, 1e-9);
+  EXPECT_NEAR(feature->GetFieldAsDouble("ymax"), 19.15625, 1e-9);
+}
+
 }  // namespace
 }  // namespace gis

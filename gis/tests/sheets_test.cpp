@@ -186,5 +186,40 @@ TEST(Family, ChildrenTileTheirParent) {
   }
 }
 
+// The 1942 systems by name and EPSG code, and the 3° strips' false eastings:
+// the central meridian's point lies on the strip's false easting.
+TEST(Systems1942, NamesCodesAndFalseEastings) {
+  struct Case {
+    const char* name;
+    int epsg;
+    double falseEasting;
+  };
+  const Case cases[] = {{"1942-6:15", 3333, 3500000}, {"1942:21", 3334, 4500000},
+                        {"1942-3:15", 3329, 5500000}, {"1942-3:18", 3330, 6500000},
+                        {"1942-3:21", 3331, 7500000}, {"EPSG:3332", 3332, 8500000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto ref = ParseCoordRef(c.name);
+    ASSERT_TRUE(ref.has_value());
+    EXPECT_EQ(EpsgCode(*ref), c.epsg);
+    EXPECT_EQ(ParseCoordRef(CoordRefName(*ref)), ref);
+    EXPECT_EQ(ParseCoordRef(std::to_string(c.epsg)), ref);
+    Point out{};
+    ASSERT_TRUE(TransformPoint(*ParseCoordRef("krasovsky"), *ref, {52, ref->meridian}, out));
+    EXPECT_NEAR(out.b, c.falseEasting, 1e-6);
+  }
+  EXPECT_FALSE(ParseCoordRef("1942:18").has_value());
+  EXPECT_FALSE(ParseCoordRef("1942:24").has_value());
+  // Between two strips through the ellipsoid, and back.
+  const Point start{5800000, 6600000};
+  Point there{}, back{};
+  ASSERT_TRUE(
+      TransformPoint(*ParseCoordRef("1942-3:18"), *ParseCoordRef("1942-6:21"), start, there));
+  ASSERT_TRUE(
+      TransformPoint(*ParseCoordRef("1942-6:21"), *ParseCoordRef("1942-3:18"), there, back));
+  EXPECT_NEAR(back.a, start.a, 0.001);
+  EXPECT_NEAR(back.b, start.b, 0.001);
+}
+
 }  // namespace
 }  // namespace gis

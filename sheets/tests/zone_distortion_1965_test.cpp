@@ -109,4 +109,41 @@ TEST(ZoneDistortion1965, APointThatIsNotANumberIsInNoZone) {
   }
 }
 
+// The zone of a point: the first accepting zone whose sheet grid holds it.
+TEST(ZoneOfPoint1965, FirstAcceptingZoneWhoseGridHoldsThePoint) {
+  struct Case {
+    double X, Y;
+    std::int32_t zone;
+  };
+  const Case cases[] = {
+      {5720409.362, 4571235.870, 2},  // Warsaw in zone 2: zone 1 accepts it, its grid ends lower
+      {5680000.001, 4637000, 2},      // just north of zone 1's grid
+      {5680000, 4637000, 1},          // on its north edge: the sheet south of it
+      {5650000, 4600000, 1},          // both grids hold it: the lower zone
+      {5965251, 3511601, 3},          // the worked sheet 343.441.254.2
+      {1000000, 300000, 5},          {0, 0, 0},  // no zone accepts it
+      {std::nan(""), 4600000, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(uklad65::ZoneOfPoint1965(c.X, c.Y), c.zone) << c.X << " " << c.Y;
+  }
+  // Wherever a zone is chosen and its grid holds the point, a sheet is named.
+  for (double X = 5300000; X < 6200000; X += 7919) {
+    for (double Y = 3300000; Y < 4900000; Y += 13337) {
+      const std::int32_t zone = uklad65::ZoneOfPoint1965(X, Y);
+      if (zone == 0) continue;
+      EXPECT_NE(uklad65::ZoneDistortion1965(zone, X, Y), 0);
+      bool anyGrid = false;
+      for (std::int32_t z = 1; z <= 5; ++z) {
+        anyGrid |=
+            uklad65::ZoneDistortion1965(z, X, Y) != 0 && uklad65::GridHoldsPoint1965(z, X, Y);
+      }
+      EXPECT_EQ(uklad65::GridHoldsPoint1965(zone, X, Y), anyGrid) << X << " " << Y;
+      if (anyGrid) {
+        EXPECT_FALSE(uklad65::DesignationFromPoint1965(zone, 500, X, Y).empty());
+      }
+    }
+  }
+}
+
 }  // namespace
