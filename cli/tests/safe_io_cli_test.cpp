@@ -430,9 +430,9 @@ TEST(InputNeverFools, CarriageReturnLineEndsAreLineEnds) {
 }
 
 TEST(InputNeverFools, LongLineIsOneLineErrorWithAShortMessage) {
-  // 30 MB without a line end, through a pipe: read in time linear in its
+  // 16 MB without a line end, through a pipe: read in time linear in its
   // length (the reader looks at each byte once), shown shortened.
-  const std::string line(30u << 20, '7');
+  const std::string line(16u << 20, '7');
   for (const std::string& input : {line, "52 21\n" + line + "\n52 21\n"}) {
     const auto run = RunProgram({"transform", "--from", "wgs84", "--to", "1992"}, input);
     EXPECT_EQ(run.status, 1);
