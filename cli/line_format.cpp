@@ -403,8 +403,8 @@ std::string ParseAngle(std::string_view text, char decimal, double& value, bool&
     if (ParseMarkedAngle(with_letter, decimal, shown, as_seconds, seconds_parts).empty() &&
         seconds_parts >= 2) {
       return "niejednoznaczny kąt " + shown +
-             ": końcowe S to znak sekund albo półkula południowa (sekundy pisz jako s albo \", "
-             "półkulę po znaku sekund, np. 52D13M45SN)";
+             ": końcowe S to znak sekund albo półkula południowa (sekundy oznacz małym s albo \", "
+             "półkulę dopisz na końcu: 52D13M45SN)";
     }
   }
   value = sign * magnitude;
