@@ -404,9 +404,9 @@ class Runner {
   Runner(const IoOptions& options, Command& command) : options_(options), command_(command) {}
 
   int Run() {
-    if (platform::IsSameFile(options_.input_path, options_.output_path)) {
+    if (options_.items.empty() && platform::IsSameFile(options_.input_path, options_.output_path)) {
       throw UsageError(fmt::format(
-          "-o \"{}\" to plik wejściowy -i; wynik zastąpiłby dane (podaj inny plik wyjściowy)",
+          "-o \"{}\" to plik wejściowy; wynik zastąpiłby dane (podaj inny plik wyjściowy)",
           options_.output_path));
     }
     LineSource source(options_);

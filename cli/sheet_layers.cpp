@@ -158,10 +158,9 @@ struct SheetOutput::Impl {
   Impl(const LayerOptions& o, gis::LayerFields f) : options(o), fields(f) {
     transform.refine1965 = o.refine;
     if (!o.to.empty()) to = ParseLayerSystem(o.to);
-    if (platform::IsSameFile(o.input_path, o.output_path)) {
-      throw UsageError(
-          "-o \"" + o.output_path +
-          "\" to plik wejściowy -i; wynik zastąpiłby dane (podaj inny plik wyjściowy)");
+    if (o.items.empty() && platform::IsSameFile(o.input_path, o.output_path)) {
+      throw UsageError("-o \"" + o.output_path +
+                       "\" to plik wejściowy; wynik zastąpiłby dane (podaj inny plik wyjściowy)");
     }
     if (!o.output_path.empty()) {
       driver = o.format.empty() ? gis::DriverForPath(o.output_path) : o.format;

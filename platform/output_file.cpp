@@ -186,8 +186,13 @@ std::string ResolveOutputPath(const std::string& path) {
 }
 
 bool IsSameFile(const std::string& input, const std::string& output) {
-  if (input.empty() || input == "-" || output.empty() || output == "-") return false;
-  const Existing in = StatOf(input);
+  if (output.empty() || output == "-") return false;
+  Existing in;
+  if (input.empty() || input == "-") {
+    in.exists = ::fstat(STDIN_FILENO, &in.info) == 0;
+  } else {
+    in = StatOf(input);
+  }
   const Existing out = StatOf(ResolveOutputPath(output));
   return in.exists && out.exists && S_ISREG(out.info.st_mode) &&
          in.info.st_dev == out.info.st_dev && in.info.st_ino == out.info.st_ino;

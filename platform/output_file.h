@@ -29,7 +29,8 @@ class OutputError : public std::runtime_error {
 std::string ResolveOutputPath(const std::string& path);
 
 // Whether writing to `output` would replace the file `input` reads (after
-// following links; a device such as /dev/null is never the same file).
+// following links; a device such as /dev/null is never the same file). An
+// empty `input` or "-" is standard input (`arkusz ... -o f < f`).
 bool IsSameFile(const std::string& input, const std::string& output);
 
 // Writes all of `data` to a descriptor; throws OutputError naming `what` on

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -346,7 +347,16 @@ TEST(OutputNeverLost, OutputNamingTheInputIsAUsageError) {
     SCOPED_TRACE(testing::PrintToString(args));
     const auto run = RunProgram(args);
     EXPECT_EQ(run.status, 2) << run.err;
-    EXPECT_NE(run.err.find("to plik wejściowy -i"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("to plik wejściowy"), std::string::npos) << run.err;
+  }
+  // Standard input redirected from the file named by -o.
+  for (const std::string command : {"transform --from wgs84 --to 1992", "outline"}) {
+    SCOPED_TRACE(command);
+    const fs::path input = command == "outline" ? sheets : points;
+    const std::string line = std::string(ARKUSZ_CLI) + " " + command + " -o '" + input.string() +
+                             "' < '" + input.string() + "' 2>/dev/null";
+    const int status = std::system(line.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
   }
   EXPECT_EQ(ReadFile(points), text);
   EXPECT_EQ(ReadFile(sheets), "343.441\n");
