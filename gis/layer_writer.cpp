@@ -34,6 +34,14 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// Drivers that write text through calls whose failures they do not check.
+bool DriverIgnoresWriteErrors(const std::string& driver) {
+  for (const char* name : {"GeoJSON", "GeoJSONSeq", "KML", "LIBKML", "GML", "GPX", "GMT"}) {
+    if (driver == name) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string DriverForPath(const std::string& path) {
@@ -231,9 +239,10 @@ void LayerWriter::Commit() {
   CPLErrorReset();
   w.dataset.reset();  // closing writes what the driver still holds
   if (CPLGetLastErrorType() >= CE_Failure) w.Fail("zamknięcie pliku");
-  // Some drivers (GeoJSON, KML) do not report a failed write: the file is
-  // read back, and must hold every feature written.
-  if (!w.dxf) {
+  // The text drivers do not report a failed write (a full disk gives a
+  // truncated file and no error): their file is read back, and must hold
+  // every feature written.
+  if (DriverIgnoresWriteErrors(w.driverName)) {
     CPLErrorReset();
     const char* const drivers[] = {w.driverName.c_str(), nullptr};
     std::unique_ptr<GDALDataset> written(GDALDataset::Open(
