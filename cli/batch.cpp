@@ -24,6 +24,7 @@
 
 #include "cli/polish_cli.h"
 #include "platform/message_box.h"
+#include "platform/output_file.h"
 
 namespace cli {
 
@@ -94,9 +95,11 @@ bool ReadValue(const Layout& layout, Record& record, std::size_t k, double& valu
 }
 
 std::string LineErrorText(const Layout& layout, const Record& record) {
+  // Enough of the line for the longest text shown: four bytes a character.
+  constexpr std::size_t kLongest = 60;
   std::string shown;
   if (record.value_count == 0) {
-    shown = record.text;
+    shown = record.text.substr(0, 4 * (kLongest + 1));
   } else {
     for (std::size_t k = 0; k < record.value_count; ++k) {
       // Blanks and tabs are shown as one space.
@@ -106,9 +109,9 @@ std::string LineErrorText(const Layout& layout, const Record& record) {
       shown += record.values[k];
     }
   }
-  constexpr std::size_t kLongest = 60;
-  if (shown.size() > kLongest) shown = shown.substr(0, kLongest) + "…";
-  return fmt::format("wiersz {}: \"{}\": {}\n", record.line, shown, record.error);
+  // The reason may quote the input too.
+  return fmt::format("wiersz {}: \"{}\": {}\n", record.line, ShownText(shown, kLongest),
+                     ShownText(record.error, std::string::npos));
 }
 
 std::vector<std::string>& ThreadMessages() {
@@ -240,6 +243,10 @@ char SeparatorFromOption(const std::string& option) {
   return 0;  // auto
 }
 
+// The longest line read: beyond it the input is not lines of data, and
+// holding it would take memory without bound.
+constexpr std::size_t kLongestLine = std::size_t{256} << 20;
+
 // Where lines come from: a file, standard input, or the items of the command line.
 class LineSource {
  public:
@@ -305,6 +312,8 @@ class LineSource {
     }
     block.append(carry_);
     carry_.clear();
+    std::size_t last_cut = 0;
+    std::size_t searched = 0;
     while (!eof_) {
       const std::size_t had = block.size();
       block.resize(had + block_bytes_);
@@ -318,11 +327,19 @@ class LineSource {
       block.resize(had + static_cast<std::size_t>(got));
       if (got == 0) eof_ = true;
       if (block.size() < block_bytes_ && !eof_) continue;
-      const std::size_t last_end = block.rfind('\n');
-      if (last_end != std::string::npos && !eof_) {
-        carry_.assign(block, last_end + 1, std::string::npos);
-        block.resize(last_end + 1);
+      // Only the bytes just read are searched, so that a long line costs
+      // time in proportion to its length.
+      const std::size_t cut = EndOfLastLine(block, searched);
+      if (cut != 0) last_cut = cut;
+      searched = block.empty() ? 0 : block.size() - 1;  // a last "\r" is looked at again
+      if (last_cut != 0 && !eof_) {
+        carry_.assign(block, last_cut, std::string::npos);
+        block.resize(last_cut);
         return;
+      }
+      if (block.size() > kLongestLine) {
+        throw std::runtime_error(fmt::format(
+            "wiersz dłuższy niż {} MiB: to nie są wiersze tekstu z danymi", kLongestLine >> 20));
       }
     }
   }
@@ -339,63 +356,8 @@ class LineSource {
 
 // Where the output goes: standard output, or a file written under a temporary
 // name and renamed when the run is complete, so that a failed run never
-// leaves a half-written file under the name asked for.
-class Sink {
- public:
-  explicit Sink(const std::string& path) : path_(path) {
-    if (path.empty() || path == "-") {
-      fd_ = STDOUT_FILENO;
-      return;
-    }
-    temporary_ = path + ".XXXXXX";
-    fd_ = ::mkstemp(temporary_.data());
-    if (fd_ < 0) {
-      throw UsageError(fmt::format("nie można utworzyć pliku wyjściowego \"{}\": {}", path,
-                                   SystemErrorText(errno)));
-    }
-    owned_ = true;
-  }
-  Sink(const Sink&) = delete;
-  Sink& operator=(const Sink&) = delete;
-  ~Sink() {
-    if (owned_) {
-      ::close(fd_);
-      ::unlink(temporary_.c_str());
-    }
-  }
-
-  void Write(std::string_view data) {
-    while (!data.empty()) {
-      const ssize_t put = ::write(fd_, data.data(), data.size());
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) {
-        throw std::runtime_error(fmt::format("błąd zapisu wyniku: {}", SystemErrorText(errno)));
-      }
-      data.remove_prefix(static_cast<std::size_t>(put));
-    }
-  }
-
-  // Gives the output file its name; before this the file does not exist.
-  void Commit() {
-    if (!owned_) return;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
-    if (::close(fd_) != 0 || ::rename(temporary_.c_str(), path_.c_str()) != 0) {
-      owned_ = false;
-      ::unlink(temporary_.c_str());
-      throw std::runtime_error(
-          fmt::format("nie można zapisać pliku \"{}\": {}", path_, SystemErrorText(errno)));
-    }
-    owned_ = false;
-  }
-
- private:
-  std::string path_;
-  std::string temporary_;
-  int fd_ = -1;
-  bool owned_ = false;
-};
+// leaves a half-written file under the name asked for (platform::OutputFile).
+using Sink = platform::OutputFile;
 
 void WriteToStderr(std::string_view text) {
   while (!text.empty()) {
@@ -404,26 +366,6 @@ void WriteToStderr(std::string_view text) {
     if (put <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(put));
   }
-}
-
-// Splits off the next line of `text` at `pos`: the line without its end, and the end.
-bool NextLine(std::string_view text, std::size_t& pos, std::string_view& line,
-              std::string_view& end) {
-  if (pos >= text.size()) return false;
-  std::size_t stop = text.find('\n', pos);
-  std::size_t after;
-  if (stop == std::string_view::npos) {
-    stop = text.size();
-    after = stop;
-  } else {
-    after = stop + 1;
-  }
-  std::size_t line_stop = stop;
-  if (line_stop > pos && text[line_stop - 1] == '\r') --line_stop;
-  line = text.substr(pos, line_stop - pos);
-  end = text.substr(line_stop, after - line_stop);
-  pos = after;
-  return true;
 }
 
 // A block of whole lines and what comes out of it.
@@ -461,6 +403,11 @@ class Runner {
   Runner(const IoOptions& options, Command& command) : options_(options), command_(command) {}
 
   int Run() {
+    if (options_.items.empty() && platform::IsSameFile(options_.input_path, options_.output_path)) {
+      throw UsageError(fmt::format(
+          "-o \"{}\" to plik wejściowy; wynik zastąpiłby dane (podaj inny plik wyjściowy)",
+          options_.output_path));
+    }
     LineSource source(options_);
     Sink sink(options_.output_path);
     layout_.decimal = options_.decimal == "," ? ',' : '.';
@@ -836,8 +783,7 @@ class Runner {
       }
       block->first_line = next_line;
       block->bytes = static_cast<std::int64_t>(text.size());
-      block->line_count = std::count(text.begin(), text.end(), '\n');
-      if (text.back() != '\n') ++block->line_count;
+      block->line_count = static_cast<std::int64_t>(CountLines(text));
       next_line += block->line_count;
       return block;
     };

@@ -30,6 +30,11 @@ namespace cli {
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitLineErrors = 1;
 inline constexpr int kExitUsage = 2;
+// The output could not be written (platform::OutputError): the file asked for
+// keeps what it held before the run.
+inline constexpr int kExitWriteFailure = 3;
+// An interrupted run (SIGINT, SIGTERM) ends with 128 + the signal's number,
+// having removed what it wrote.
 
 // A usage error found after the command line was parsed (an unknown system,
 // an unreadable input file, a column name that the header lacks): the message

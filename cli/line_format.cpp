@@ -20,13 +20,40 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
-// A field as the user sees it in a message: quoted, shortened when long.
+// A field as the user sees it in a message: quoted, escaped, shortened when long.
 std::string Shown(std::string_view text) {
   constexpr std::size_t kLongest = 40;
-  std::string shown = "\"";
-  shown += text.substr(0, kLongest);
-  if (text.size() > kLongest) shown += "…";
-  return shown + "\"";
+  return "\"" + ShownText(text, kLongest) + "\"";
+}
+
+// The length of the UTF-8 sequence at `at`, or 0 when the bytes there are no
+// valid sequence (overlong forms and surrogates included).
+std::size_t Utf8Length(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(at);
+  std::size_t length = 0;
+  std::uint32_t code = 0;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(at + k) & 0xC0u) != 0x80u) return 0;
+    code = (code << 6) | (byte(at + k) & 0x3Fu);
+  }
+  static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
 }
 
 // Reads one field starting at `i` (blanks before it already skipped). On
@@ -79,6 +106,81 @@ bool ReadField(std::string_view line, char separator, std::size_t& i, Field& fie
 }
 
 }  // namespace
+
+bool NextLine(std::string_view text, std::size_t& pos, std::string_view& line,
+              std::string_view& end) {
+  if (pos >= text.size()) return false;
+  std::size_t stop = pos;
+  while (stop < text.size() && text[stop] != '\n' && text[stop] != '\r') ++stop;
+  std::size_t after = stop;
+  if (stop < text.size()) {
+    after = stop + 1;
+    if (text[stop] == '\r' && after < text.size() && text[after] == '\n') ++after;
+  }
+  line = text.substr(pos, stop - pos);
+  end = text.substr(stop, after - stop);
+  pos = after;
+  return true;
+}
+
+std::size_t CountLines(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    if (c == '\n' || (c == '\r' && (k + 1 == text.size() || text[k + 1] != '\n'))) ++count;
+  }
+  if (!text.empty() && text.back() != '\n' && text.back() != '\r') ++count;
+  return count;
+}
+
+std::size_t EndOfLastLine(std::string_view text, std::size_t from) {
+  for (std::size_t k = text.size(); k > from; --k) {
+    const char c = text[k - 1];
+    if (c == '\n') return k;
+    if (c == '\r' && k < text.size()) return text[k] == '\n' ? k + 1 : k;
+  }
+  return 0;
+}
+
+std::string ShownText(std::string_view text, std::size_t longest) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  std::size_t characters = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (characters == longest) {
+      shown += "…";
+      break;
+    }
+    ++characters;
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    const std::size_t length = Utf8Length(text, at);
+    if (c == '\t') {
+      shown += "\\t";
+    } else if (c == '\r') {
+      shown += "\\r";
+    } else if (c == '\n') {
+      shown += "\\n";
+    } else if (length == 0 || c < 0x20 || c == 0x7F) {
+      shown += "\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 0xF];
+    } else if (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0) {
+      // C1 controls, U+0080 to U+009F: the CSI of a terminal among them.
+      shown += "\\u00";
+      shown += kHex[(static_cast<unsigned char>(text[at + 1]) >> 4) & 0xF];
+      shown += kHex[static_cast<unsigned char>(text[at + 1]) & 0xF];
+      at += 2;
+      continue;
+    } else {
+      shown.append(text.substr(at, length));
+      at += length;
+      continue;
+    }
+    ++at;
+  }
+  return shown;
+}
 
 bool SplitFields(std::string_view line, char separator, std::vector<Field>& fields,
                  std::string& reason) {
@@ -218,32 +320,16 @@ bool LooksLikeTextAngle(std::string_view text) {
   return false;
 }
 
-}  // namespace
-
-std::string ParseAngle(std::string_view text, char decimal, double& value, bool& was_text) {
-  std::string_view rest = TrimBlanks(text);
-  was_text = LooksLikeTextAngle(rest);
-  if (!was_text) return ParseNumber(rest, decimal, value);
-
-  const std::string shown = Shown(rest);
-  double sign = 1;
-  if (!rest.empty() && (rest.front() == '-' || rest.front() == '+')) {
-    if (rest.front() == '-') sign = -1;
-    rest.remove_prefix(1);
-  }
-  if (!rest.empty()) {
-    const char last = rest.back();
-    if (last == 'N' || last == 'E' || last == 'S' || last == 'W') {
-      if (last == 'S' || last == 'W') sign = -sign;
-      rest.remove_suffix(1);
-      rest = TrimBlanks(rest);
-    }
-  }
+// Reads the numbers and marks of a text angle without its sign and
+// hemisphere; `parts_read` counts the numbers.
+std::string ParseMarkedAngle(std::string_view rest, char decimal, const std::string& shown,
+                             double& magnitude, int& parts_read) {
   // Up to three numbers, each followed by its mark, units in falling order;
   // only the last may have a fraction.
   double parts[3] = {0, 0, 0};
   int next_unit = 0;
   bool fraction_seen = false;
+  parts_read = 0;
   while (!rest.empty()) {
     std::size_t k = 0;
     while (k < rest.size() && ((rest[k] >= '0' && rest[k] <= '9') || rest[k] == decimal)) ++k;
@@ -272,11 +358,86 @@ std::string ParseAngle(std::string_view text, char decimal, double& value, bool&
     fraction_seen = number.find(decimal) != std::string_view::npos;
     parts[unit] = part;
     next_unit = unit + 1;
+    ++parts_read;
   }
   if (next_unit == 0) return "zły kąt " + shown;
   if (parts[1] >= 60 || parts[2] >= 60)
     return "minuty i sekundy kąta muszą być mniejsze od 60: " + shown;
-  value = sign * (parts[0] + parts[1] / 60 + parts[2] / 3600);
+  magnitude = parts[0] + parts[1] / 60 + parts[2] / 3600;
+  return {};
+}
+
+}  // namespace
+
+std::string ParseAngle(std::string_view text, char decimal, double& value, bool& was_text) {
+  std::string_view rest = TrimBlanks(text);
+  was_text = LooksLikeTextAngle(rest);
+  if (!was_text) return ParseNumber(rest, decimal, value);
+
+  const std::string shown = Shown(rest);
+  double sign = 1;
+  if (!rest.empty() && (rest.front() == '-' || rest.front() == '+')) {
+    if (rest.front() == '-') sign = -1;
+    rest.remove_prefix(1);
+  }
+  const std::string_view with_letter = rest;
+  char hemisphere = 0;
+  if (!rest.empty()) {
+    const char last = rest.back();
+    if (last == 'N' || last == 'E' || last == 'S' || last == 'W') {
+      hemisphere = last;
+      if (last == 'S' || last == 'W') sign = -sign;
+      rest.remove_suffix(1);
+      rest = TrimBlanks(rest);
+    }
+  }
+  double magnitude = 0;
+  int parts_read = 0;
+  std::string reason = ParseMarkedAngle(rest, decimal, shown, magnitude, parts_read);
+  if (!reason.empty()) return reason;
+  // "52D13M45S": the S closes the seconds as well as it names the south. A
+  // text that reads both ways is refused rather than guessed; one number
+  // with an S ("52.5S") is always the south.
+  if (hemisphere == 'S') {
+    double as_seconds = 0;
+    int seconds_parts = 0;
+    if (ParseMarkedAngle(with_letter, decimal, shown, as_seconds, seconds_parts).empty() &&
+        seconds_parts >= 2) {
+      return "niejednoznaczny kąt " + shown +
+             ": końcowe S to znak sekund albo półkula południowa (sekundy oznacz małym s albo \", "
+             "półkulę dopisz na końcu: 52D13M45SN)";
+    }
+  }
+  value = sign * magnitude;
+  return {};
+}
+
+std::string CheckPackedAngle(std::string_view text, char decimal) {
+  const std::string_view trimmed = TrimBlanks(text);
+  const std::size_t mark = trimmed.find(decimal);
+  if (mark == std::string_view::npos) return {};
+  // The digits after the mark: minutes, then seconds; "52.5" is 52°50'.
+  char digits[4] = {'0', '0', '0', '0'};
+  std::size_t k = 0;
+  for (std::size_t at = mark + 1; at < trimmed.size() && k < 4; ++at, ++k) {
+    if (trimmed[at] < '0' || trimmed[at] > '9') {
+      if (trimmed[at] == 'e' || trimmed[at] == 'E') {
+        return "kąt D.MMSS z wykładnikiem " + Shown(trimmed) + " (podaj go bez wykładnika)";
+      }
+      break;
+    }
+    digits[k] = trimmed[at];
+  }
+  const int minutes = (digits[0] - '0') * 10 + (digits[1] - '0');
+  const int seconds = (digits[2] - '0') * 10 + (digits[3] - '0');
+  if (minutes >= 60 || seconds >= 60) {
+    return "minuty i sekundy kąta D.MMSS muszą być mniejsze od 60: " + Shown(trimmed);
+  }
+  for (std::size_t at = mark + 1; at < trimmed.size(); ++at) {
+    if (trimmed[at] == 'e' || trimmed[at] == 'E') {
+      return "kąt D.MMSS z wykładnikiem " + Shown(trimmed) + " (podaj go bez wykładnika)";
+    }
+  }
   return {};
 }
 

@@ -21,6 +21,30 @@ namespace cli {
 // The separator of a file: kWhitespace splits on runs of spaces and tabs.
 inline constexpr char kWhitespace = ' ';
 
+// Lines end in "\n", "\r\n" or a lone "\r" (as old Mac files do); the last
+// line of a text may have no end.
+//
+// Splits off the line of `text` that starts at `pos`: the line without its
+// end, and the end (empty for a last line without one). Returns false at the
+// end of the text.
+bool NextLine(std::string_view text, std::size_t& pos, std::string_view& line,
+              std::string_view& end);
+
+// The number of lines NextLine finds in `text`.
+std::size_t CountLines(std::string_view text);
+
+// Where the line after the last complete line of `text` starts, looking at
+// line ends from `from` on (0 when none ends there). A "\r" as the very last
+// character ends no line yet: a "\n" may follow in the next piece of input.
+// Used to cut a stream into pieces of whole lines in time linear in its length.
+std::size_t EndOfLastLine(std::string_view text, std::size_t from);
+
+// A text of the input as it is shown in a message: control characters and
+// bytes that are not UTF-8 written as escapes (\t, \r, \n, \xNN, \u009B), so
+// that no input can move the cursor or recolour a terminal; shortened to
+// `longest` characters with "…".
+std::string ShownText(std::string_view text, std::size_t longest);
+
 // One field of a line: [raw_begin, raw_end) is what the field occupies in the
 // line (quotes included, blanks around it excluded), `value` is its content.
 struct Field {
@@ -57,7 +81,14 @@ std::string ParseNumber(std::string_view text, char decimal, double& value);
 // N/E/S/W) is always accepted and gives decimal degrees; a plain number is
 // returned as it stands (decimal degrees or packed D.MMSS, as the caller
 // reads it). `was_text` tells which of the two it was.
+// A letter that is both a mark and a hemisphere is refused where the text
+// reads both ways ("52D13M45S": seconds, or south?).
 std::string ParseAngle(std::string_view text, char decimal, double& value, bool& was_text);
+
+// Checks a plain number read as packed D.MMSS: its minutes and seconds
+// digits must be below 60 ("52.7530" and "52.6000" are refused). Returns an
+// empty text, else the reason in Polish.
+std::string CheckPackedAngle(std::string_view text, char decimal);
 
 // Appends `value` with `precision` decimals and the decimal mark `decimal`.
 // Never writes "-0.000": a value that rounds to zero is written unsigned.

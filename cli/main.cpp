@@ -13,6 +13,7 @@
 #include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/polish_cli.h"
+#include "platform/output_file.h"
 
 int main(int argc, char** argv) {
   CLI::App app(
@@ -28,7 +29,8 @@ int main(int argc, char** argv) {
   app.fallthrough(false);
   app.footer(
       "Każde polecenie ma własną pomoc: arkusz POLECENIE --help.\n"
-      "Status wyjścia: 0 wszystko dobrze, 1 część wierszy błędna, 2 błąd użycia.\n"
+      "Status wyjścia: 0 wszystko dobrze, 1 część wierszy błędna, 2 błąd użycia, 3 błąd zapisu "
+      "wyniku (plik wyjściowy bez zmian), 130/143 przerwane sygnałem (bez śladu na dysku).\n"
       "Przykłady:\n"
       "  arkusz bounds 343.441.254.2\n"
       "  arkusz sheet --scale 500 \"5965251 3511601\"\n"
@@ -39,6 +41,8 @@ int main(int argc, char** argv) {
       "  arkusz grid --scheme 2000 --scale 10000 --bbox 5965000,7508000,5975000,7524000\n"
       "  arkusz overlap --to-scheme 2000 --to-scale 1000 343.441.254");
 
+  // An interrupted run leaves no temporary file behind.
+  platform::RemoveTemporariesOnSignals();
   int status = cli::kExitSuccess;
   const cli::ExitStatusHandler done = [&status](int result) { status = result; };
   cli::AddBoundsCommand(app, done);
@@ -73,6 +77,9 @@ int main(int argc, char** argv) {
   } catch (const cli::UsageError& error) {
     std::fprintf(stderr, "arkusz: %s\n", error.what());
     return cli::kExitUsage;
+  } catch (const platform::OutputError& error) {
+    std::fprintf(stderr, "arkusz: %s\n", error.what());
+    return cli::kExitWriteFailure;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "arkusz: %s\n", error.what());
     return cli::kExitUsage;

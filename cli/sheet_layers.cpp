@@ -7,17 +7,21 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+#include <string_view>
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
 #include "cli/batch.h"
 #include "cli/coord_systems.h"
+#include "cli/line_format.h"
 #include "geodesy/zazozo.h"
 #include "platform/message_box.h"
+#include "platform/output_file.h"
 
 namespace cli {
 namespace {
@@ -98,16 +102,19 @@ std::vector<Item> ReadItems(const LayerOptions& options) {
   }
   std::ifstream file;
   if (!options.input_path.empty()) {
-    file.open(options.input_path);
+    file.open(options.input_path, std::ios::binary);
     if (!file) throw UsageError("nie można odczytać pliku \"" + options.input_path + "\"");
   }
   std::istream& in = options.input_path.empty() ? std::cin : file;
-  std::string line;
-  for (std::int64_t number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const auto first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
-    items.push_back({number, line});
+  std::ostringstream whole;
+  whole << in.rdbuf();
+  const std::string text = std::move(whole).str();
+  // Lines end as in the other subcommands: "\n", "\r\n" or a lone "\r".
+  std::size_t pos = 0;
+  std::string_view line, end;
+  for (std::int64_t number = 1; NextLine(text, pos, line, end); ++number) {
+    if (IsPassThroughLine(line)) continue;
+    items.push_back({number, std::string(line)});
   }
   return items;
 }
@@ -180,6 +187,10 @@ struct SheetOutput::Impl {
   Impl(const LayerOptions& o, gis::LayerFields f) : options(o), fields(f) {
     transform.refine1965 = o.refine;
     if (!o.to.empty()) to = ParseLayerSystem(o.to);
+    if (o.items.empty() && platform::IsSameFile(o.input_path, o.output_path)) {
+      throw UsageError("-o \"" + o.output_path +
+                       "\" to plik wejściowy; wynik zastąpiłby dane (podaj inny plik wyjściowy)");
+    }
     if (!o.output_path.empty()) {
       driver = o.format.empty() ? gis::DriverForPath(o.output_path) : o.format;
       if (driver.empty()) {
@@ -196,7 +207,8 @@ struct SheetOutput::Impl {
   }
 
   void Flush() {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    // Every write checked: a full disk or a closed pipe stops the run.
+    platform::WriteAll(STDOUT_FILENO, text, "standardowego wyjścia");
     text.clear();
   }
 
@@ -258,15 +270,17 @@ void SheetOutput::Add(const gis::Sheet& sheet, const std::string& prefix, const 
 
 void SheetOutput::LineError(const Item& item, const std::string& reason) {
   ++impl_->failed;
+  constexpr std::size_t kLongest = 80;
   impl_->Flush();
-  std::fflush(stdout);
-  std::fputs(fmt::format("wiersz {}: \"{}\": {}\n", item.line, item.text, reason).c_str(), stderr);
+  std::fputs(fmt::format("wiersz {}: \"{}\": {}\n", item.line, ShownText(item.text, kLongest),
+                         ShownText(reason, std::string::npos))
+                 .c_str(),
+             stderr);
 }
 
 int SheetOutput::Finish() {
   Impl& w = *impl_;
   w.Flush();
-  std::fflush(stdout);
   if (w.failed > 0) {
     if (w.writer) {
       w.writer.reset();  // removes what it wrote

@@ -213,6 +213,11 @@ class Transform : public Command {
           record.error = std::move(reason);
           return false;
         }
+        if (packed_ && !was_text) reason = CheckPackedAngle(record.values[k], layout.decimal);
+        if (!reason.empty()) {
+          record.error = std::move(reason);
+          return false;
+        }
         if (was_text && packed_) values[k] = PackedFromDegrees(values[k]);
       } else if (k == 2 && IsBlank(record.values[k])) {
         continue;  // an empty height is no height

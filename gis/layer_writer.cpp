@@ -1,11 +1,11 @@
 // One polygon layer of sheets written through GDAL/OGR, into a temporary
-// directory beside the target and moved into place when complete.
-#include <unistd.h>
+// directory beside the target and moved into place when complete and read
+// back whole (platform::OutputDirectory).
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -17,6 +17,7 @@
 #include "geodesy/zazozo.h"
 #include "gis/gis_internal.h"
 #include "gis/sheet_gis.h"
+#include "platform/output_file.h"
 
 namespace gis {
 namespace {
@@ -31,6 +32,14 @@ constexpr double kDxfLabelFraction = 0.08;
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
+}
+
+// Drivers that write text through calls whose failures they do not check.
+bool DriverIgnoresWriteErrors(const std::string& driver) {
+  for (const char* name : {"GeoJSON", "GeoJSONSeq", "KML", "LIBKML", "GML", "GPX", "GMT"}) {
+    if (driver == name) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -54,8 +63,8 @@ CoordRef LayerSystemFor(const std::string& driver, const CoordRef& wanted) {
 
 struct LayerWriter::Impl {
   std::string driverName;
-  fs::path target;     // the file the user named
-  fs::path directory;  // the temporary directory beside it
+  std::string target;  // the file the user named
+  std::optional<platform::OutputDirectory> directory;
   std::unique_ptr<GDALDataset> dataset;
   OGRLayer* layer = nullptr;
   std::unique_ptr<OGRFeature> feature;
@@ -69,15 +78,15 @@ struct LayerWriter::Impl {
       zrodlo = -1, udzial = -1, rola = -1;
 
   ~Impl() {
-    if (committed || directory.empty()) return;
+    // The dataset closes before its temporary directory goes.
     feature.reset();
     dataset.reset();
-    std::error_code error;
-    fs::remove_all(directory, error);
   }
 
+  // A failure of GDAL while writing: the disk, not the user's options.
   void Fail(const std::string& what) const {
-    throw Error("zapis \"" + target.string() + "\": " + what + internal::LastGdalError());
+    throw platform::OutputError("nie można zapisać pliku \"" + target + "\": " + what +
+                                internal::LastGdalError());
   }
 
   void CreateField(const char* name, OGRFieldType type, int width = 0, int precision = 0) {
@@ -93,7 +102,7 @@ LayerWriter::LayerWriter(const std::string& path, const std::string& driverName,
     : impl_(std::make_unique<Impl>()) {
   internal::EnsureGdal();
   Impl& w = *impl_;
-  w.target = fs::absolute(path);
+  w.target = path;
   w.driverName = driverName.empty() ? DriverForPath(path) : driverName;
   w.fields = fields;
   if (w.driverName.empty()) {
@@ -107,16 +116,7 @@ LayerWriter::LayerWriter(const std::string& path, const std::string& driverName,
     throw Error("GDAL nie zapisuje warstw w formacie \"" + w.driverName + "\"");
   }
   w.dxf = w.driverName == "DXF";
-  if (!fs::is_directory(w.target.parent_path())) {
-    throw Error("zapis \"" + path + "\": katalog nie istnieje");
-  }
-  static std::atomic<int> counter{0};
-  w.directory =
-      w.target.parent_path() / ("." + w.target.filename().string() + ".tmp-" +
-                                std::to_string(getpid()) + "-" + std::to_string(counter++));
-  std::error_code error;
-  fs::create_directory(w.directory, error);
-  if (error) throw Error("zapis \"" + path + "\": " + error.message());
+  w.directory.emplace(path);
 
   // The file is renamed into place only when complete, so SQLite need not
   // wait for the disk after every page of a half-written file.
@@ -124,8 +124,8 @@ LayerWriter::LayerWriter(const std::string& path, const std::string& driverName,
   CPLStringList datasetOptions;
   if (w.driverName == "KML") datasetOptions.SetNameValue("NameField", "godlo");
   CPLErrorReset();
-  w.dataset.reset(driver->Create((w.directory / w.target.filename()).c_str(), 0, 0, 0, GDT_Unknown,
-                                 datasetOptions.List()));
+  w.dataset.reset(
+      driver->Create(w.directory->file().c_str(), 0, 0, 0, GDT_Unknown, datasetOptions.List()));
   if (!w.dataset) w.Fail("nie można utworzyć pliku");
   internal::SpatialReferenceOf(system, w.srs);
   OGRSpatialReference* srs = &w.srs;
@@ -236,12 +236,19 @@ void LayerWriter::Commit() {
   CPLErrorReset();
   w.dataset.reset();  // closing writes what the driver still holds
   if (CPLGetLastErrorType() >= CE_Failure) w.Fail("zamknięcie pliku");
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(w.directory)) {
-    fs::rename(entry.path(), w.target.parent_path() / entry.path().filename(), error);
-    if (error) throw Error("zapis \"" + w.target.string() + "\": " + error.message());
+  // The text drivers do not report a failed write (a full disk gives a
+  // truncated file and no error): their file is read back, and must hold
+  // every feature written.
+  if (DriverIgnoresWriteErrors(w.driverName)) {
+    CPLErrorReset();
+    const char* const drivers[] = {w.driverName.c_str(), nullptr};
+    std::unique_ptr<GDALDataset> written(GDALDataset::Open(
+        w.directory->file().c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr));
+    OGRLayer* layer = written ? written->GetLayer(0) : nullptr;
+    if (layer == nullptr) w.Fail("zapisany plik jest nieczytelny");
+    if (layer->GetFeatureCount(TRUE) != count_) w.Fail("zapisany plik jest niepełny");
   }
-  fs::remove(w.directory, error);
+  w.directory->Commit();
   w.committed = true;
 }
 

@@ -21,6 +21,11 @@ failed=()
 summary=()
 for seeds in fuzz/corpus/*/; do
   name=$(basename "$seeds")
+  if [[ ! -x build-fuzz/fuzz/$name ]]; then
+    # gis_* targets need GDAL, which CMake may not have found.
+    summary+=("$name: not built, skipped")
+    continue
+  fi
   run=build-fuzz/fuzz-run/$name
   rm -rf "$run"
   mkdir -p "$run/corpus"

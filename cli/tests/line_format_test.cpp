@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -169,6 +171,17 @@ TEST(ParseAngle, ReadsTextAnglesAndPlainNumbers) {
       {"52°13'45\"1", kRefused, true},
       {"7400000''.456", kRefused, true},
       {"1d2m3s4s", kRefused, true},
+      // A closing S is the seconds mark and the south at once: refused where
+      // both readings hold, the south where only one number goes before it.
+      {"52D13M45S", kRefused, true},
+      {"52°13'45S", kRefused, true},
+      {"13M45S", kRefused, true},
+      {"52D30S", kRefused, true},
+      {"52D13M45.123SN", example, true},
+      {"52D13M45.123SS", -example, true},
+      {"52d13m45.123s", example, true},
+      {"52.5S", -52.5, true},
+      {"52.5 S", -52.5, true},
   };
   for (const Row& row : rows) {
     double value = 0;
@@ -216,3 +229,107 @@ TEST(ParseLineForFuzzing, SurvivesOddLines) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<std::string, std::string>> SplitLines(std::string_view text) {
+  std::vector<std::pair<std::string, std::string>> lines;
+  std::size_t pos = 0;
+  std::string_view line, end;
+  while (cli::NextLine(text, pos, line, end)) lines.emplace_back(line, end);
+  return lines;
+}
+
+}  // namespace
+
+TEST(NextLine, EndsLinesAtNewlineCarriageReturnOrBoth) {
+  using Lines = std::vector<std::pair<std::string, std::string>>;
+  struct Row {
+    std::string text;
+    Lines lines;
+  };
+  const Row rows[] = {
+      {"", {}},
+      {"a", {{"a", ""}}},
+      {"a\nb\n", {{"a", "\n"}, {"b", "\n"}}},
+      {"a\r\nb\r\n", {{"a", "\r\n"}, {"b", "\r\n"}}},
+      // Old Mac files: a lone CR ends a line.
+      {"a\rb\rc", {{"a", "\r"}, {"b", "\r"}, {"c", ""}}},
+      {"a\r\rb", {{"a", "\r"}, {"", "\r"}, {"b", ""}}},
+      {"a\n\r\nb\r", {{"a", "\n"}, {"", "\r\n"}, {"b", "\r"}}},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(SplitLines(row.text), row.lines) << testing::PrintToString(row.text);
+    EXPECT_EQ(cli::CountLines(row.text), row.lines.size()) << testing::PrintToString(row.text);
+  }
+}
+
+TEST(EndOfLastLine, CutsAfterTheLastCompleteLineOnly) {
+  struct Row {
+    std::string text;
+    std::size_t from;
+    std::size_t cut;
+  };
+  const Row rows[] = {
+      {"abc", 0, 0},
+      {"ab\ncd", 0, 3},
+      {"ab\r\ncd", 0, 4},
+      {"ab\rcd", 0, 3},
+      // A CR at the very end may be the first half of CR LF.
+      {"ab\r", 0, 0},
+      {"ab\ncd\r", 0, 3},
+      {"ab\r\n", 0, 4},
+      // Ends before `from` are not looked at.
+      {"ab\ncd", 3, 0},
+      {"ab\ncd\nef", 3, 6},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(cli::EndOfLastLine(row.text, row.from), row.cut) << testing::PrintToString(row.text);
+  }
+}
+
+TEST(ShownText, EscapesControlsAndBrokenBytesAndShortens) {
+  struct Row {
+    std::string text;
+    std::size_t longest;
+    std::string shown;
+  };
+  const Row rows[] = {
+      {"52 21", 40, "52 21"},
+      {"zażółć", 40, "zażółć"},
+      {"\x1b[31mczerwony", 40, "\\x1B[31mczerwony"},
+      {"a\tb\rc\nd", 40, "a\\tb\\rc\\nd"},
+      {std::string("a\0b", 3), 40, "a\\x00b"},
+      {"\x7f", 40, "\\x7F"},
+      // C1 controls (the terminal's CSI), a lone continuation byte, an overlong form.
+      {"\xc2\x9b"
+       "2J",
+       40, "\\u009B2J"},
+      {"\x80", 40, "\\x80"},
+      {"\xc0\xaf", 40, "\\xC0\\xAF"},
+      {"abcdef", 3, "abc…"},
+      {"żółw", 2, "żó…"},
+      {"abc", 3, "abc"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(cli::ShownText(row.text, row.longest), row.shown) << testing::PrintToString(row.text);
+  }
+}
+
+TEST(CheckPackedAngle, MinutesAndSecondsBelowSixty) {
+  struct Row {
+    const char* text;
+    char decimal;
+    bool good;
+  };
+  const Row rows[] = {
+      {"52.1345", '.', true},   {"52.5959999", '.', true}, {"52", '.', true},
+      {"-21.30", '.', true},    {"52.5", '.', true},       {"52,1345", ',', true},
+      {"52.7530", '.', false},  {"52.6000", '.', false},   {"52.0060", '.', false},
+      {"52.6", '.', false},     {"52,7530", ',', false},   {"-21.9", '.', false},
+      {"5.2134e1", '.', false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(cli::CheckPackedAngle(row.text, row.decimal).empty(), row.good) << row.text;
+  }
+}

@@ -13,6 +13,7 @@
 #include <ogrsf_frmts.h>
 
 #include "gis/sheet_gis.h"
+#include "platform/output_file.h"
 
 namespace gis {
 namespace {
@@ -171,7 +172,9 @@ TEST_F(Writing, TheRealOgrinfoReadsTheGeoPackage) {
 
 TEST_F(Writing, FailuresLeaveNothingBehind) {
   const CoordRef zone7 = *ParseCoordRef("2000:7");
-  EXPECT_THROW(LayerWriter((directory_ / "brak" / "a.gpkg").string(), "", "a", zone7), Error);
+  // A directory that is not there is a failure to write; the format is the user's error.
+  EXPECT_THROW(LayerWriter((directory_ / "brak" / "a.gpkg").string(), "", "a", zone7),
+               platform::OutputError);
   EXPECT_THROW(LayerWriter((directory_ / "a.xyz").string(), "", "a", zone7), Error);
   EXPECT_THROW(LayerWriter((directory_ / "a.gpkg").string(), "NieMaTakiego", "a", zone7), Error);
   {
