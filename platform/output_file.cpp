@@ -1,4 +1,5 @@
 #include "platform/output_file.h"
+#include "platform/system_error_text.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 constexpr int kMostLinks = 40;
 
 std::string Reason() {
-  return std::strerror(errno);
+  return SystemErrorText(errno);
 }
 
 std::string Quoted(const std::string& path) {
