@@ -179,7 +179,7 @@ internal::Failure FromKrasovsky(std::int32_t Zone, double& X, double& Y, double 
   AddZonePolynomialTerms(c, latitude_seconds - frame.Latitude0,
                          longitude_seconds - frame.Longitude0, x, y);
   if (Refine) {
-    if (const Failure outside = domain::RefinementAreaFailure(Zone, x, y)) return outside;
+    if (const internal::Failure outside = domain::RefinementAreaFailure(Zone, x, y)) return outside;
     Refinement<Real>(x, y, Zone, x, y, 1);
   }
   // Angles so far out that the polynomials leave the range of double, or
@@ -196,7 +196,7 @@ internal::Failure ToKrasovsky(std::int32_t Zone, double& Latitude, double& Longi
   // The zone is checked first, so that a wrong zone runs no refinement.
   if (!IsZone(Zone)) return kZoneMessage;
   if (Refine) {
-    if (const Failure outside = domain::RefinementAreaFailure(Zone, X, Y)) return outside;
+    if (const internal::Failure outside = domain::RefinementAreaFailure(Zone, X, Y)) return outside;
     Refinement<Real>(X, Y, Zone, X, Y, 2);
   }
   const zone1965::ZoneFrame& frame = zone1965::kZoneFrames[Zone - 1];

@@ -23,7 +23,7 @@
 #include "cli/batch.h"
 #include "cli/coord_systems.h"
 #include "cli/transform_block.h"
-#include "cli/zone_detection.h"
+#include "sheets/uklad65.h"
 #include "geodesy/messages.h"
 #include "geodesy/zazozo.h"
 #include "geodesy/zazozo_batch.h"
@@ -405,7 +405,7 @@ std::vector<std::optional<std::string>> SheetsOfPoints(
         case gis::Scheme::k1965: {
           std::int32_t z = zone.value_or(0);
           if (z == 0)
-            z = from ? gis::Zone1965Of(*from, point, options) : cli::DetectZone1965(p.a, p.b);
+            z = from ? gis::Zone1965Of(*from, point, options) : uklad65::ZoneOfPoint1965(p.a, p.b);
           if (z == 0) break;
           if (from)
             ok = gis::TransformPoint(*from, gis::CoordRef{zazozo::cs1965, z}, point, p, options);
@@ -454,7 +454,7 @@ py::array_t<std::int32_t> ZonesOfPoints(PointArrayIn x, PointArrayIn y,
     const gis::TransformOptions options = Options(refine);
     for (std::size_t i = 0; i < count; ++i) {
       out[i] = from ? gis::Zone1965Of(*from, gis::Point{px[i], py_[i]}, options)
-                    : cli::DetectZone1965(px[i], py_[i]);
+                    : uklad65::ZoneOfPoint1965(px[i], py_[i]);
     }
     Messages().clear();
   }
