@@ -5,10 +5,11 @@
 // million points and a thousand control points, a thousand million. The loop
 // keeps the control points reduced to their centroid in separate arrays and
 // sums in four interleaved lanes, fixed in number and order (so that the
-// result does not depend on the machine), which the compiler can keep in
-// vector registers; the points are shared among the cores by oneTBB.
+// result does not depend on the machine), kept in vector registers; the
+// points are shared among the cores by oneTBB.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <fmt/format.h>
@@ -21,10 +22,46 @@ namespace fit {
 
 namespace {
 
-constexpr std::size_t kLanes = 4;
+constexpr std::size_t kLanes = 4;  // the vector below spells out four
 // Points per task of the parallel loop: with a thousand control points, a
 // task of this size takes about a millisecond.
 constexpr std::size_t kPointsPerTask = 512;
+
+// The sums of the weights 1/d² and of the weighted residuals over the
+// control points (`padded` of them, a multiple of four), each in four lanes:
+// lane k sums the control points k, k + 4, k + 8, ... The four lanes are one
+// vector of the compiler, and each lane does exactly the scalar operations in
+// order, so the result is the same whatever the vector width. Built twice,
+// for AVX2 and for any x86-64 (two SSE2 registers), and chosen at load time:
+// the division that dominates goes three times faster with AVX2.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void WeightSums(const double* cx, const double* cy, const double* rx, const double* ry,
+                std::size_t padded, double dx, double dy, double* weight, double* weighted_x,
+                double* weighted_y) {
+  using Lanes = double __attribute__((vector_size(kLanes * sizeof(double))));
+  const Lanes px = {dx, dx, dx, dx};
+  const Lanes py = {dy, dy, dy, dy};
+  const Lanes one = {1, 1, 1, 1};
+  Lanes weights = {}, weights_x = {}, weights_y = {};
+  for (std::size_t i = 0; i < padded; i += kLanes) {
+    Lanes x, y, vx, vy;
+    std::memcpy(&x, cx + i, sizeof x);
+    std::memcpy(&y, cy + i, sizeof y);
+    std::memcpy(&vx, rx + i, sizeof vx);
+    std::memcpy(&vy, ry + i, sizeof vy);
+    const Lanes ex = px - x;
+    const Lanes ey = py - y;
+    const Lanes w = one / (ex * ex + ey * ey);
+    weights += w;
+    weights_x += w * vx;
+    weights_y += w * vy;
+  }
+  std::memcpy(weight, &weights, sizeof weights);
+  std::memcpy(weighted_x, &weights_x, sizeof weights_x);
+  std::memcpy(weighted_y, &weights_y, sizeof weights_y);
+}
 
 }  // namespace
 
@@ -66,24 +103,13 @@ Applier::Applier(const Transformation& transformation) : transformation_(transfo
 
 std::optional<std::size_t> Applier::ReducedCorrection(double dx, double dy, double& vx,
                                                       double& vy) const {
-  double weight[kLanes] = {};
-  double weighted_x[kLanes] = {};
-  double weighted_y[kLanes] = {};
-  const std::size_t padded = control_dx_.size();
+  double weight[kLanes], weighted_x[kLanes], weighted_y[kLanes];
+  WeightSums(control_dx_.data(), control_dy_.data(), residual_x_.data(), residual_y_.data(),
+             control_dx_.size(), dx, dy, weight, weighted_x, weighted_y);
   const double* cx = control_dx_.data();
   const double* cy = control_dy_.data();
   const double* rx = residual_x_.data();
   const double* ry = residual_y_.data();
-  for (std::size_t i = 0; i < padded; i += kLanes) {
-    for (std::size_t k = 0; k < kLanes; ++k) {
-      const double ex = dx - cx[i + k];
-      const double ey = dy - cy[i + k];
-      const double w = 1 / (ex * ex + ey * ey);
-      weight[k] += w;
-      weighted_x[k] += w * rx[i + k];
-      weighted_y[k] += w * ry[i + k];
-    }
-  }
   const double sum = (weight[0] + weight[1]) + (weight[2] + weight[3]);
   if (std::isfinite(sum)) {
     vx = ((weighted_x[0] + weighted_x[1]) + (weighted_x[2] + weighted_x[3])) / sum;
