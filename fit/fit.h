@@ -28,6 +28,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fit {
@@ -139,7 +140,7 @@ class Applier {
   // d_i its distance from control point i in the source system. At a control
   // point it is that point's residual exactly.
   void Correction(double x, double y, double& vx, double& vy) const;
-  // Transform, then the correction when `hausbrandt`; a control point's own
+  // TransformPoint, then the correction when `hausbrandt`; a control point's own
   // source position gives its target position exactly.
   void Apply(double x, double y, bool hausbrandt, double& X, double& Y) const;
   // Count points at once on this thread; the outputs may be the inputs.

@@ -31,5 +31,7 @@ BUILD_PACKAGES+=(libcli11-dev libtbb-dev libfmt-dev)
 BUILD_PACKAGES+=(libgdal-dev gdal-bin)
 # What the tests need besides: PROJ as an independent oracle.
 TEST_PACKAGES=(libproj-dev proj-data)
+# numpy: an independent least squares for the worked example of the fit (fit/tests).
+TEST_PACKAGES+=(python3-numpy)
 # What the fuzz targets need: clang and its libFuzzer and sanitizer run-times.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
