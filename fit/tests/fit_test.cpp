@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "fit/fit.h"
@@ -169,6 +170,56 @@ const RecoveryCase kRecoveryCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Fit, Recovery, testing::ValuesIn(kRecoveryCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Over many random transformations and point sets (2 to 60 points over 50 m
+// to 50 km, anywhere from 5 to 7 million metres): without noise the fit
+// gives the transformation back to the coordinates' rounding, and with noise
+// the residuals sum to zero in each coordinate (the shift absorbs their
+// mean) while every control point still lands exactly with the correction.
+TEST(Fit, RandomTransformationsComeBack) {
+  std::mt19937_64 random(2024);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int k = 0; k < 300; ++k) {
+    const Model model = k % 2 == 0 ? Model::kHelmert : Model::kAffine;
+    const double side = 50 * std::pow(1000.0, unit(random));
+    const double x = 5e6 + 2e6 * unit(random), y = 5e6 + 2e6 * unit(random);
+    const std::size_t count =
+        fit::MinimumPoints(model) + static_cast<std::size_t>(58 * unit(random));
+    const Known known =
+        model == Model::kHelmert
+            ? Similarity(1 + 1e-3 * (unit(random) - 0.5), 6.3 * unit(random),
+                         1e5 * (unit(random) - 0.5), 1e5 * (unit(random) - 0.5))
+            : Known{1 + 1e-3 * (unit(random) - 0.5), 1e-3 * (unit(random) - 0.5),
+                    1e-3 * (unit(random) - 0.5),     1 + 1e-3 * (unit(random) - 0.5),
+                    1e3 * (unit(random) - 0.5),      1e3 * (unit(random) - 0.5)};
+    const std::uint64_t seed = random();
+    SCOPED_TRACE(fmt::format("case {}: {} points over {:.0f} m", k, count, side));
+    const fit::FitResult exact =
+        fit::FitControlPoints(MakePoints(known, x, y, side, count, 0, seed), Options(model));
+    const double tolerance = 1e-8 / side;
+    EXPECT_NEAR(exact.transformation.a11, known.m11, tolerance);
+    EXPECT_NEAR(exact.transformation.a12, known.m12, tolerance);
+    EXPECT_NEAR(exact.transformation.a21, known.m21, tolerance);
+    EXPECT_NEAR(exact.transformation.a22, known.m22, tolerance);
+
+    const std::vector<ControlPoint> noisy = MakePoints(known, x, y, side, count, 0.02, seed);
+    const fit::FitResult result = fit::FitControlPoints(noisy, Options(model));
+    double sum_x = 0, sum_y = 0;
+    for (const fit::Residual& r : result.residuals) {
+      sum_x += r.vx;
+      sum_y += r.vy;
+    }
+    EXPECT_NEAR(sum_x, 0, 1e-8 * static_cast<double>(count));
+    EXPECT_NEAR(sum_y, 0, 1e-8 * static_cast<double>(count));
+    const fit::Applier applier(result.transformation);
+    for (const ControlPoint& p : noisy) {
+      double X = 0, Y = 0;
+      applier.Apply(p.source_x, p.source_y, true, X, Y);
+      EXPECT_EQ(X, p.target_x);
+      EXPECT_EQ(Y, p.target_y);
+    }
+  }
+}
 
 // With residuals built to be orthogonal to everything the model can absorb,
 // the fit must return the known transformation exactly, the residuals must be
