@@ -33,6 +33,8 @@ void AddBoundsCommand(CLI::App& app, const ExitStatusHandler& done);
 void AddSheetCommand(CLI::App& app, const ExitStatusHandler& done);
 void AddTransformCommand(CLI::App& app, const ExitStatusHandler& done);
 void AddZoneCommand(CLI::App& app, const ExitStatusHandler& done);
+// Fitting to control points (Helmert, affine, Hausbrandt's correction).
+void AddFitCommand(CLI::App& app, const ExitStatusHandler& done);
 // Sheets as GIS layers.
 void AddOutlineCommand(CLI::App& app, const ExitStatusHandler& done);
 void AddFamilyCommand(CLI::App& app, const ExitStatusHandler& done);

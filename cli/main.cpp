@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   cli::AddSheetCommand(app, done);
   cli::AddTransformCommand(app, done);
   cli::AddZoneCommand(app, done);
+  cli::AddFitCommand(app, done);
   cli::AddOutlineCommand(app, done);
   cli::AddFamilyCommand(app, done);
   cli::AddGridCommand(app, done);

@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "cli/coord_systems.h"
 #include "cli/polish_cli.h"
+#include "cli/fit_apply.h"
 #include "cli/transform_block.h"
 #include "geodesy/zazozo.h"
 #include "geodesy/zazozo_batch.h"
@@ -74,6 +75,10 @@ class Transform : public Command {
   std::size_t OptionalColumns() const override { return 1; }
 
   void CheckOptions() override {
+    if (options_.from.empty() || options_.to.empty()) {
+      throw UsageError(options_.from.empty() ? "brak wymaganej opcji --from"
+                                             : "brak wymaganej opcji --to");
+    }
     source_ = ParseCoordSystem(options_.from);
     target_ = ParseCoordSystem(options_.to);
   }
@@ -309,11 +314,9 @@ void AddTransformCommand(CLI::App& app, const ExitStatusHandler& done) {
       "Przelicza punkty między układami współrzędnych (X, Y[, H] albo szerokość, długość[, h])");
   command->add_option("--from", options->from, std::string("Układ źródłowy: ") + kCoordSystemHelp)
       ->option_text("UKŁAD WYMAGANE")
-      ->required()
       ->group("Przeliczenie");
   command->add_option("--to", options->to, "Układ docelowy (nazwy jak w --from)")
       ->option_text("UKŁAD WYMAGANE")
-      ->required()
       ->group("Przeliczenie");
   command
       ->add_option("--angles", options->angles,
@@ -358,7 +361,16 @@ void AddTransformCommand(CLI::App& app, const ExitStatusHandler& done) {
       "  arkusz transform --from 1965:3 --to 2000:6 \"5965251 3511601 212.40\"\n"
       "  arkusz transform --from 1992 --to 2000:7 \"500000 600000\"\n"
       "  arkusz transform --from wgs84 --to 1992 -i punkty.txt -o wynik.txt");
-  SetRunCallback<Transform>(*command, io, done, options);
+  auto fit = std::make_shared<FitApplyOptions>();
+  AddFitApplyOptions(*command, *fit);
+  command->callback([io, done, options, fit] {
+    if (!fit->path.empty()) {
+      done(RunFitApply(*io, *fit, options->from, options->to));
+      return;
+    }
+    Transform run(*options);
+    done(RunCommand(*io, run));
+  });
 }
 
 }  // namespace cli

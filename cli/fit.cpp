@@ -1,0 +1,494 @@
+// arkusz fit: a Helmert or affine transformation fitted by least squares on
+// control points known in two systems, with its report (Polish text or JSON)
+// and the fitted transformation written to a file for `transform --fit`.
+//
+// The control file follows the line conventions of every other subcommand
+// (separator detected from the first data line, decimal mark, --columns,
+// --header, --order, blank lines and "#" comments); without --columns a line
+// holds source X, Y, target X, Y, preceded by the point's name when the first
+// data line has five fields or more. A bad line is reported with its number
+// and left out of the fit (exit status 1); a fit that cannot be made or must
+// not be used writes no transformation (exit status 2).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <CLI/CLI.hpp>
+
+#include "cli/batch.h"
+#include "cli/commands.h"
+#include "cli/fit_apply.h"
+#include "cli/line_format.h"
+#include "fit/fit.h"
+#include "platform/message_box.h"
+
+namespace cli {
+
+namespace {
+
+struct FitOptions {
+  std::vector<std::string> items;
+  std::string input_path;
+  std::string output_path;  // the fitted transformation
+  std::string json_path;    // the report as JSON, besides the text on standard output
+  bool json = false;        // the report as JSON on standard output
+  std::string model = "helmert";
+  std::optional<bool> hausbrandt;
+  std::string from;
+  std::string to;
+  std::optional<double> threshold;
+  std::string separator = "auto";
+  std::string decimal = ".";
+  std::string columns;
+  bool header = false;
+  std::string order = "xy";
+  int precision = 3;
+};
+
+char SeparatorFromOption(const std::string& option) {
+  if (option == "space" || option == " ") return kWhitespace;
+  if (option == "tab" || option == "\t") return '\t';
+  if (option == "semicolon" || option == ";") return ';';
+  if (option == "comma" || option == ",") return ',';
+  return 0;  // auto
+}
+
+std::string ReadInput(const FitOptions& options) {
+  if (!options.items.empty()) {
+    if (!options.input_path.empty()) {
+      throw UsageError("podaj dane albo w argumentach, albo w pliku -i, nie w obu naraz");
+    }
+    std::string text;
+    for (const std::string& item : options.items) {
+      if (item.find_first_of("\r\n") != std::string::npos) {
+        throw UsageError("argument z danymi nie może zawierać końca wiersza");
+      }
+      text += item;
+      text += '\n';
+    }
+    return text;
+  }
+  std::ostringstream text;
+  if (options.input_path.empty() || options.input_path == "-") {
+    text << std::cin.rdbuf();
+    return text.str();
+  }
+  struct stat info {};
+  if (::stat(options.input_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    throw UsageError(
+        fmt::format("\"{}\" jest katalogiem, nie plikiem wejściowym", options.input_path));
+  }
+  std::ifstream file(options.input_path, std::ios::binary);
+  if (!file) {
+    throw UsageError(fmt::format("nie można otworzyć pliku wejściowego \"{}\": {}",
+                                 options.input_path, std::strerror(errno)));
+  }
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Writes a whole file under a temporary name and renames it when complete,
+// so that a failure never leaves a half-written file under the name asked for.
+void WriteWholeFile(const std::string& path, const std::string& text) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    throw UsageError(
+        fmt::format("nie można utworzyć pliku \"{}\": {}", path, std::strerror(errno)));
+  }
+  std::string_view rest = text;
+  bool good = true;
+  while (good && !rest.empty()) {
+    const ssize_t put = ::write(fd, rest.data(), rest.size());
+    if (put < 0 && errno == EINTR) continue;
+    good = put > 0;
+    if (good) rest.remove_prefix(static_cast<std::size_t>(put));
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  const int saved = errno;
+  if (::close(fd) != 0 || !good || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = good ? errno : saved;
+    ::unlink(temporary.c_str());
+    throw std::runtime_error(
+        fmt::format("nie można zapisać pliku \"{}\": {}", path, std::strerror(error)));
+  }
+}
+
+// One data line of the control file.
+struct ControlLine {
+  std::int64_t line = 0;
+  std::string text;
+  fit::ControlPoint point;
+};
+
+// The columns of a control line: the name's (or none) and the four values'.
+struct ControlColumns {
+  std::optional<std::size_t> name;
+  std::size_t values[4] = {0, 1, 2, 3};  // source X, Y, target X, Y
+};
+
+std::size_t ColumnFromToken(std::string_view token, const std::vector<Field>& header,
+                            bool have_header) {
+  if (token.empty()) throw UsageError("--columns: pusta nazwa kolumny");
+  std::size_t number = 0;
+  const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), number);
+  if (error == std::errc() && end == token.data() + token.size()) {
+    if (number < 1 || number > 100000) {
+      throw UsageError(fmt::format("--columns: zły numer kolumny {}", token));
+    }
+    return number - 1;
+  }
+  if (!have_header) {
+    throw UsageError(fmt::format(
+        "--columns: \"{}\" nie jest numerem kolumny (nazwy kolumn działają z --header)", token));
+  }
+  auto lower = [](std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  for (std::size_t k = 0; k < header.size(); ++k) {
+    if (header[k].value == token) return k;
+  }
+  for (std::size_t k = 0; k < header.size(); ++k) {
+    if (lower(header[k].value) == lower(token)) return k;
+  }
+  throw UsageError(fmt::format("--columns: nagłówek nie ma kolumny \"{}\"", token));
+}
+
+ControlColumns ResolveColumns(const FitOptions& options, const std::vector<Field>& first) {
+  ControlColumns columns;
+  std::vector<std::size_t> listed;
+  if (!options.columns.empty()) {
+    std::string_view rest = options.columns;
+    while (true) {
+      const std::size_t comma = rest.find(',');
+      std::string_view token = rest.substr(0, comma);
+      while (!token.empty() && token.front() == ' ') token.remove_prefix(1);
+      while (!token.empty() && token.back() == ' ') token.remove_suffix(1);
+      listed.push_back(ColumnFromToken(token, first, options.header));
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+    if (listed.size() != 4 && listed.size() != 5) {
+      throw UsageError(fmt::format(
+          "--columns: potrzeba 4 kolumn (X, Y źródłowe, X, Y docelowe) albo 5 (nazwa punktu i te "
+          "cztery), podano {}",
+          listed.size()));
+    }
+    for (std::size_t a = 0; a < listed.size(); ++a) {
+      for (std::size_t b = a + 1; b < listed.size(); ++b) {
+        if (listed[a] == listed[b]) {
+          throw UsageError(fmt::format("--columns: kolumna {} podana dwa razy", listed[a] + 1));
+        }
+      }
+    }
+  } else {
+    // Without --columns: four coordinates, after a name when the first data
+    // line has five fields or more.
+    if (first.size() >= 5) listed.push_back(0);
+    for (std::size_t k = 0; k < 4; ++k) listed.push_back(listed.size());
+  }
+  std::size_t k = 0;
+  if (listed.size() == 5) columns.name = listed[k++];
+  for (std::size_t v = 0; v < 4; ++v) columns.values[v] = listed[k++];
+  if (options.order == "yx") {
+    std::swap(columns.values[0], columns.values[1]);
+    std::swap(columns.values[2], columns.values[3]);
+  }
+  return columns;
+}
+
+std::string LineMessage(std::int64_t line, std::string_view text, const std::string& reason) {
+  std::string shown(text);
+  while (!shown.empty() && (shown.back() == ' ' || shown.back() == '\t')) shown.pop_back();
+  for (char& c : shown) {
+    if (c == '\t') c = ' ';
+  }
+  constexpr std::size_t kLongest = 60;
+  if (shown.size() > kLongest) shown = shown.substr(0, kLongest) + "…";
+  return fmt::format("wiersz {}: \"{}\": {}\n", line, shown, reason);
+}
+
+// Reads the control points of the input; bad lines are written to standard
+// error and counted.
+std::vector<ControlLine> ReadControlLines(const FitOptions& options, std::string text,
+                                          std::size_t& bad_lines) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (std::string_view(text).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    text.erase(0, kByteOrderMark.size());
+  }
+  const char decimal = options.decimal == "," ? ',' : '.';
+  char separator = SeparatorFromOption(options.separator);
+  std::optional<ControlColumns> columns;
+  std::vector<ControlLine> lines;
+  std::vector<Field> fields;
+  std::string reason;
+  std::int64_t number = 0;
+  std::size_t position = 0;
+  while (position < text.size()) {
+    ++number;
+    std::size_t end = text.find('\n', position);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + position, end - position);
+    position = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (IsPassThroughLine(line)) continue;
+    if (!columns) {
+      if (separator == 0) separator = DetectSeparator(line, decimal);
+      if (!SplitFields(line, separator, fields, reason)) {
+        if (options.header) throw UsageError("nie można odczytać nagłówka: " + reason);
+        fields.clear();
+      }
+      columns = ResolveColumns(options, fields);
+      if (options.header) continue;
+    }
+    if (!SplitFields(line, separator, fields, reason)) {
+      std::fputs(LineMessage(number, line, reason).c_str(), stderr);
+      ++bad_lines;
+      continue;
+    }
+    std::size_t needed = 0;
+    for (const std::size_t column : columns->values) needed = std::max(needed, column + 1);
+    if (columns->name) needed = std::max(needed, *columns->name + 1);
+    if (fields.size() < needed) {
+      std::fputs(LineMessage(
+                     number, line,
+                     fmt::format("za mało pól: {}, potrzeba co najmniej {}", fields.size(), needed))
+                     .c_str(),
+                 stderr);
+      ++bad_lines;
+      continue;
+    }
+    ControlLine control;
+    control.line = number;
+    control.text = line;
+    double values[4] = {0, 0, 0, 0};
+    bool good = true;
+    for (std::size_t v = 0; v < 4 && good; ++v) {
+      reason = ParseNumber(fields[columns->values[v]].value, decimal, values[v]);
+      good = reason.empty();
+    }
+    if (!good) {
+      std::fputs(LineMessage(number, line, reason).c_str(), stderr);
+      ++bad_lines;
+      continue;
+    }
+    control.point.name = columns->name ? std::string(fields[*columns->name].value)
+                                       : std::to_string(lines.size() + 1);
+    control.point.source_x = values[0];
+    control.point.source_y = values[1];
+    control.point.target_x = values[2];
+    control.point.target_y = values[3];
+    lines.push_back(std::move(control));
+  }
+  return lines;
+}
+
+int RunFit(const FitOptions& options) {
+  // The library reports a failed step of the global transformation through
+  // the message sink: collected here as the other subcommands collect it.
+  const platform::MessageSink previous =
+      platform::SetMessageSink([](const std::string& text) { ThreadMessages().push_back(text); });
+  struct Restore {
+    platform::MessageSink sink;
+    ~Restore() { platform::SetMessageSink(std::move(sink)); }
+  } restore{previous};
+
+  const GlobalStep step = ParseGlobalStep(options.from, options.to);
+  fit::FitOptions fit_options;
+  fit_options.model = options.model == "affine" ? fit::Model::kAffine : fit::Model::kHelmert;
+  fit_options.hausbrandt = options.hausbrandt.value_or(fit_options.model == fit::Model::kHelmert);
+  fit_options.suspect_threshold = options.threshold;
+  if (step.active) {
+    fit_options.global_from = options.from;
+    fit_options.global_to = options.to;
+  }
+
+  std::size_t bad_lines = 0;
+  std::vector<ControlLine> lines = ReadControlLines(options, ReadInput(options), bad_lines);
+
+  // The global step on the source coordinates.
+  std::vector<double> xs, ys;
+  for (const ControlLine& line : lines) {
+    xs.push_back(line.point.source_x);
+    ys.push_back(line.point.source_y);
+  }
+  std::vector<std::string> errors;
+  RunGlobalStep(step, lines.size(), xs.data(), ys.data(), errors);
+  std::vector<fit::ControlPoint> points;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!errors[i].empty()) {
+      std::fputs(LineMessage(lines[i].line, lines[i].text, errors[i]).c_str(), stderr);
+      ++bad_lines;
+      continue;
+    }
+    fit::ControlPoint point = lines[i].point;
+    point.source_x = xs[i];
+    point.source_y = ys[i];
+    points.push_back(std::move(point));
+  }
+  if (bad_lines > 0) {
+    std::fputs(fmt::format("błędne wiersze: {} z {} (pominięte w dopasowaniu)\n", bad_lines,
+                           bad_lines + points.size())
+                   .c_str(),
+               stderr);
+  }
+
+  fit::FitResult result;
+  try {
+    result = fit::FitControlPoints(std::move(points), fit_options);
+  } catch (const fit::Error& error) {
+    throw UsageError(error.what());
+  }
+  fit::ReportContext context;
+  context.skipped_lines = bad_lines;
+  context.precision = options.precision;
+  context.decimal = options.decimal == "," ? ',' : '.';
+  const std::string report =
+      options.json ? fit::JsonReport(result, context) : fit::TextReport(result, context);
+  std::fwrite(report.data(), 1, report.size(), stdout);
+  std::fflush(stdout);
+  if (!options.json_path.empty())
+    WriteWholeFile(options.json_path, fit::JsonReport(result, context));
+  if (result.gross_error) {
+    throw UsageError("dopasowanie odrzucone, transformacja nie zapisana: " + *result.gross_error);
+  }
+  if (!options.output_path.empty()) {
+    WriteWholeFile(options.output_path, fit::WriteTransformation(result.transformation));
+  }
+  return bad_lines > 0 ? kExitLineErrors : kExitSuccess;
+}
+
+}  // namespace
+
+void AddFitCommand(CLI::App& app, const ExitStatusHandler& done) {
+  auto options = std::make_shared<FitOptions>();
+  CLI::App* command = app.add_subcommand(
+      "fit",
+      "Dopasowuje transformację Helmerta albo afiniczną do punktów dostosowania (metodą "
+      "najmniejszych kwadratów, z korektą Hausbrandta) i pisze raport");
+  command
+      ->add_option("items", options->items,
+                   "Punkty dostosowania, każdy jako jeden argument, np. \"P1 5965251 3511601 "
+                   "5905608 6444335\"")
+      ->option_text("DANE ...")
+      ->group("Dane");
+  command
+      ->add_option("--model", options->model,
+                   "Model: helmert (przez podobieństwo, 4 parametry; domyślnie) albo affine "
+                   "(afiniczny, 6 parametrów)")
+      ->check(CLI::IsMember({"helmert", "affine"}))
+      ->option_text("helmert|affine")
+      ->group("Dopasowanie");
+  CLI::Option* on =
+      command
+          ->add_flag_callback(
+              "--hausbrandt", [options] { options->hausbrandt = true; },
+              "Korekta Hausbrandta przy stosowaniu transformacji (domyślnie tak dla modelu "
+              "Helmerta, nie dla afinicznego); zapisana w pliku -o")
+          ->group("Dopasowanie");
+  command
+      ->add_flag_callback(
+          "--no-hausbrandt", [options] { options->hausbrandt = false; }, "Bez korekty Hausbrandta")
+      ->excludes(on)
+      ->group("Dopasowanie");
+  command
+      ->add_option("--from", options->from,
+                   "Krok globalny przed dopasowaniem: układ współrzędnych źródłowych (płaski: "
+                   "1942:15..24, 1965:1..5, 1992, 2000:5..8, local)")
+      ->option_text("UKŁAD")
+      ->group("Dopasowanie");
+  command
+      ->add_option("--to", options->to,
+                   "Krok globalny: układ, do którego przelicza się punkty źródłowe wzorami "
+                   "programu, zanim dopasowanie poprawi resztę")
+      ->option_text("UKŁAD")
+      ->group("Dopasowanie");
+  command
+      ->add_option("--threshold", options->threshold,
+                   "Próg odchyłki |v| w metrach, ponad którym punkt jest podejrzany (domyślnie "
+                   "3·m0)")
+      ->check(CLI::PositiveNumber)
+      ->option_text("METRY")
+      ->group("Dopasowanie");
+  command
+      ->add_option("-i,--input", options->input_path,
+                   "Plik punktów dostosowania (domyślnie standardowe wejście)")
+      ->option_text("PLIK")
+      ->group("Wejście i wyjście");
+  command
+      ->add_option("-o,--output", options->output_path,
+                   "Plik dopasowanej transformacji, do użycia w arkusz transform --fit PLIK")
+      ->option_text("PLIK")
+      ->group("Wejście i wyjście");
+  command->add_flag("--json", options->json, "Raport w JSON na standardowym wyjściu zamiast tabeli")
+      ->group("Wejście i wyjście");
+  command
+      ->add_option("--json-file", options->json_path,
+                   "Raport w JSON także do pliku (obok tabeli na standardowym wyjściu)")
+      ->option_text("PLIK")
+      ->group("Wejście i wyjście");
+  command
+      ->add_option("--separator", options->separator,
+                   "Separator pól: auto, space (odstępy), tab, ';' lub ','; auto rozpoznaje go po "
+                   "pierwszym wierszu danych")
+      ->check(CLI::IsMember({"auto", "space", "tab", "semicolon", "comma", ";", ",", "\t", " "}))
+      ->option_text("auto|space|tab|;|,")
+      ->group("Wejście i wyjście");
+  command
+      ->add_option("--decimal", options->decimal,
+                   "Znak dziesiętny: '.' (domyślnie) lub ','; także w raporcie")
+      ->check(CLI::IsMember({".", ","}))
+      ->option_text(".|,")
+      ->group("Wejście i wyjście");
+  command
+      ->add_option(
+          "--columns", options->columns,
+          "Kolumny X, Y źródłowych i X, Y docelowych, z nazwą punktu na początku albo bez, "
+          "np. 2,3,4,5 lub 1,2,3,4,5 (numerowane od 1) albo nazwy z nagłówka")
+      ->option_text("KOLUMNY")
+      ->group("Wejście i wyjście");
+  command->add_flag("--header", options->header, "Pierwszy wiersz danych jest nagłówkiem")
+      ->group("Wejście i wyjście");
+  command
+      ->add_option("--order", options->order,
+                   "Kolejność współrzędnych obu par w pliku: xy (X, czyli północna, pierwsza; "
+                   "domyślnie) albo yx")
+      ->check(CLI::IsMember({"xy", "yx"}))
+      ->option_text("xy|yx")
+      ->group("Wejście i wyjście");
+  command
+      ->add_option("--precision", options->precision,
+                   "Liczba miejsc po przecinku metrów w raporcie (domyślnie 3)")
+      ->check(CLI::Range(0, 9))
+      ->option_text("0..9")
+      ->group("Wejście i wyjście");
+  command->footer(
+      "Wiersz punktu dostosowania: [nazwa] X Y źródłowe, X Y docelowe. Błędne wiersze są "
+      "pomijane (status 1); dopasowanie, którego nie można użyć (za mało punktów, punkty w "
+      "jednym miejscu, odchyłki rzędu kilometrów), nie zapisuje pliku -o (status 2).\n"
+      "Przykład:\n"
+      "  arkusz fit -i dostosowanie.txt -o lokalna.fit\n"
+      "  arkusz fit --from 1965:3 --to 2000:6 -i dostosowanie.txt -o lokalna.fit\n"
+      "  arkusz transform --fit lokalna.fit -i punkty.txt -o wynik.txt");
+  command->callback([options, done] { done(RunFit(*options)); });
+}
+
+}  // namespace cli

@@ -1,0 +1,254 @@
+#include "cli/fit_apply.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <CLI/CLI.hpp>
+
+#include "fit/fit.h"
+#include "geodesy/zazozo.h"
+#include "geodesy/zazozo_batch.h"
+
+namespace cli {
+
+namespace {
+
+bool IsPlane(const CoordSystemChoice& system) {
+  return system.code == zazozo::cs1942 || system.code == zazozo::cs1965 ||
+         system.code == zazozo::cs1992 || system.code == zazozo::cs2000 ||
+         system.code == zazozo::csLocal;
+}
+
+bool SameSystem(const CoordSystemChoice& a, const CoordSystemChoice& b) {
+  return a.code == b.code && a.zone == b.zone && a.meridian == b.meridian;
+}
+
+// Points farther than this from the control points' centroid, whose X and Y
+// exchanged would lie near, look like a file with its axes the other way round.
+constexpr double kNearControl = 100000;  // metres
+
+}  // namespace
+
+GlobalStep ParseGlobalStep(const std::string& from, const std::string& to) {
+  GlobalStep step;
+  if (from.empty() && to.empty()) return step;
+  if (from.empty() || to.empty()) {
+    throw UsageError(
+        "krok globalny wymaga obu opcji --from i --to (albo żadnej, gdy dopasowanie ma działać "
+        "wprost na współrzędnych źródłowych)");
+  }
+  step.from = ParseCoordSystem(from);
+  step.to = ParseCoordSystem(to);
+  for (const CoordSystemChoice* system : {&step.from, &step.to}) {
+    if (!IsPlane(*system)) {
+      throw UsageError(fmt::format(
+          "układ \"{}\": dopasowanie do punktów dostosowania działa na współrzędnych płaskich X, Y "
+          "w metrach (1942, 1965, 1992, 2000, local)",
+          system->name));
+    }
+  }
+  if (step.from.code == zazozo::cs1942 && step.to.code == zazozo::cs1942 &&
+      step.from.meridian != step.to.meridian) {
+    throw UsageError(
+        "przeliczenie między pasami układu 1942 o różnych południkach osiowych nie jest "
+        "obsługiwane");
+  }
+  step.active = true;
+  return step;
+}
+
+void RunGlobalStep(const GlobalStep& step, std::size_t count, double* x, double* y,
+                   std::vector<std::string>& errors) {
+  errors.assign(count, std::string());
+  if (!step.active || count == 0) return;
+  std::vector<double> heights(count, 0.0), out_x(count, std::nan("")), out_y(count, std::nan("")),
+      out_h(count, std::nan(""));
+  std::vector<std::int32_t> counts(count, 0);
+  std::vector<std::string>& messages = ThreadMessages();
+  messages.clear();
+  const double meridian1942 =
+      step.from.code == zazozo::cs1942 ? step.from.meridian : step.to.meridian;
+  zazozo::TransformCoordinatesBatch(step.from.code, step.to.code, step.from.zone, count, x, y,
+                                    heights.data(), meridian1942, step.to.meridian, step.to.zone,
+                                    true, out_x.data(), out_y.data(), out_h.data(), counts.data());
+  std::size_t message = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (counts[i] > 0) {
+      for (std::int32_t k = 0; k < counts[i]; ++k, ++message) {
+        if (k > 0) errors[i] += "; ";
+        errors[i] += message < messages.size() ? messages[message] : std::string("błąd");
+      }
+      continue;
+    }
+    if (step.from.code == zazozo::cs2000 && step.from.meridian != 0 &&
+        std::trunc(y[i] / 1000000) != step.from.meridian / 3) {
+      errors[i] = fmt::format(
+          "współrzędna Y nie leży w strefie {} układu 2000 (strefę wskazuje cyfra milionów Y)",
+          static_cast<int>(step.from.meridian / 3));
+      continue;
+    }
+    if (!std::isfinite(out_x[i]) || !std::isfinite(out_y[i])) {
+      errors[i] = "wynik przeliczenia nie jest liczbą skończoną";
+      continue;
+    }
+    x[i] = out_x[i];
+    y[i] = out_y[i];
+  }
+  messages.clear();
+}
+
+namespace {
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    throw UsageError(fmt::format("nie można otworzyć pliku transformacji \"{}\": {}", path,
+                                 std::strerror(errno)));
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) {
+    throw UsageError(fmt::format("błąd odczytu pliku transformacji \"{}\"", path));
+  }
+  return text.str();
+}
+
+class FitApply : public Command {
+ public:
+  FitApply(const FitApplyOptions& options, const std::string& from, const std::string& to)
+      : options_(options), from_(from), to_(to) {}
+
+  std::size_t RequiredColumns() const override { return 2; }
+  // A height column is read as transform reads it and passes unchanged: the
+  // fit moves points in the plane only.
+  std::size_t OptionalColumns() const override { return 1; }
+
+  void CheckOptions() override {
+    const std::string text = ReadWholeFile(options_.path);
+    try {
+      applier_ = std::make_unique<fit::Applier>(fit::ReadTransformation(text));
+    } catch (const fit::Error& error) {
+      throw UsageError(fmt::format("\"{}\": {}", options_.path, error.what()));
+    }
+    const fit::Transformation& t = applier_->transformation();
+    try {
+      step_ = ParseGlobalStep(t.global_from, t.global_to);
+    } catch (const UsageError& error) {
+      throw UsageError(fmt::format("\"{}\": krok globalny: {}", options_.path, error.what()));
+    }
+    if (!from_.empty() || !to_.empty()) {
+      const GlobalStep asked = ParseGlobalStep(from_, to_);
+      if (!step_.active) {
+        throw UsageError(fmt::format(
+            "transformacja z \"{}\" nie ma kroku globalnego: pomiń --from i --to (punkty muszą "
+            "być w układzie źródłowym punktów dostosowania)",
+            options_.path));
+      }
+      if (!SameSystem(asked.from, step_.from) || !SameSystem(asked.to, step_.to)) {
+        throw UsageError(fmt::format(
+            "--from {} --to {} nie zgadza się z krokiem globalnym transformacji z \"{}\": {} → {}",
+            from_, to_, options_.path, t.global_from, t.global_to));
+      }
+    }
+    hausbrandt_ = options_.hausbrandt.value_or(t.hausbrandt);
+  }
+
+  OutputShape Prepare(const Layout&) override {
+    OutputShape shape;
+    shape.replaces_values = true;
+    return shape;
+  }
+
+  void Compute(const Layout& layout, std::span<Record> records) const override {
+    thread_local std::vector<double> xs, ys;
+    thread_local std::vector<Record*> points;
+    thread_local std::vector<std::string> errors;
+    xs.clear();
+    ys.clear();
+    points.clear();
+    const fit::Transformation& t = applier_->transformation();
+    ForEachPoint(layout, records, [&](Record& record, double x, double y) {
+      // The height, when read, must be a number as in transform, though it is not used.
+      double height = 0;
+      if (record.value_count > 2 && !ReadValue(layout, record, 2, height)) return;
+      if (!step_.active) {
+        const double near = std::hypot(x - t.source_centroid_x, y - t.source_centroid_y);
+        const double swapped = std::hypot(y - t.source_centroid_x, x - t.source_centroid_y);
+        record.looks_swapped = near > kNearControl && swapped <= kNearControl;
+      }
+      points.push_back(&record);
+      xs.push_back(x);
+      ys.push_back(y);
+    });
+    const std::size_t count = points.size();
+    RunGlobalStep(step_, count, xs.data(), ys.data(), errors);
+    applier_->Apply(count, xs.data(), ys.data(), hausbrandt_, xs.data(), ys.data());
+    for (std::size_t i = 0; i < count; ++i) {
+      Record& record = *points[i];
+      if (!errors[i].empty()) {
+        record.error = errors[i];
+      } else if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) {
+        record.error = "wynik przeliczenia nie jest liczbą skończoną";
+      } else {
+        record.result[0] = xs[i];
+        record.result[1] = ys[i];
+      }
+    }
+  }
+
+  void Write(const Layout& layout, const Record& record, LineBuilder& line) const override {
+    line.Number(record.result[0], layout.MetresPrecision());
+    line.ReplaceField(layout.columns[0]);
+    line.Number(record.result[1], layout.MetresPrecision());
+    line.ReplaceField(layout.columns[1]);
+  }
+
+ private:
+  const FitApplyOptions& options_;
+  std::string from_;
+  std::string to_;
+  std::unique_ptr<fit::Applier> applier_;
+  GlobalStep step_;
+  bool hausbrandt_ = true;
+};
+
+}  // namespace
+
+void AddFitApplyOptions(CLI::App& command, FitApplyOptions& options) {
+  CLI::Option* fit =
+      command
+          .add_option("--fit", options.path,
+                      "Stosuje transformację dopasowaną do punktów dostosowania, zapisaną przez "
+                      "arkusz fit -o PLIK (z jej krokiem globalnym; --from i --to można wtedy "
+                      "pominąć)")
+          ->option_text("PLIK")
+          ->group("Dopasowanie");
+  CLI::Option* on = command
+                        .add_flag_callback(
+                            "--hausbrandt", [&options] { options.hausbrandt = true; },
+                            "Z korektą Hausbrandta (domyślnie jak zapisano w pliku: tak dla "
+                            "modelu Helmerta)")
+                        ->needs(fit)
+                        ->group("Dopasowanie");
+  command
+      .add_flag_callback(
+          "--no-hausbrandt", [&options] { options.hausbrandt = false; },
+          "Bez korekty Hausbrandta: sama transformacja Helmerta albo afiniczna")
+      ->needs(fit)
+      ->excludes(on)
+      ->group("Dopasowanie");
+}
+
+int RunFitApply(const IoOptions& io, const FitApplyOptions& options, const std::string& from,
+                const std::string& to) {
+  FitApply command(options, from, to);
+  return RunCommand(io, command);
+}
+
+}  // namespace cli

@@ -1,0 +1,397 @@
+// `arkusz fit` and `arkusz transform --fit` run as the built program on real
+// files: the report, the transformation file, the points through it with the
+// conventions of transform, the global step, and bad input.
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "cli/tests/run_program.h"
+
+namespace {
+
+using cli_test::ReadFile;
+using cli_test::RunProgram;
+using cli_test::TempDir;
+using cli_test::WriteFile;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The worked example of fit/tests/worked_example.py: six control points of a
+// 1965 zone 3 survey with their 2000 zone 6 positions.
+const std::string kControl =
+    "# punkty dostosowania: nr, X Y 1965:3, X Y 2000:6\n"
+    "P1 5965251.120 3511601.340 5905608.394 6444335.542\n"
+    "P2 5966874.560 3513422.870 5907254.500 6446136.465\n"
+    "P3 5964102.330 3514010.450 5904490.008 6446758.823\n"
+    "P4 5963455.910 3511122.680 5903807.370 6443879.494\n"
+    "P5 5965510.000 3512750.000 5905881.685 6445480.815\n"
+    "P6 5967020.250 3511350.700 5907374.140 6444062.723\n";
+
+class FitProgram : public testing::Test {
+ protected:
+  void SetUp() override { WriteFile(dir_ / "dostosowanie.txt", kControl); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  TempDir dir_;
+};
+
+// The report's figures against numpy's least squares (worked_example.py):
+// a, b of the matrix, the shift, m0 = 0.0140588 m, vx, vy of P1..P6 and
+// their |v| 0.0135, 0.0157, 0.0184, 0.0128, 0.0202, 0.0156.
+TEST_F(FitProgram, ReportsTheFitAndWritesTheTransformation) {
+  const cli_test::Run run =
+      RunProgram({"fit", "-i", Path("dostosowanie.txt"), "-o", Path("lokalna.fit")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::string& report = run.out;
+  EXPECT_TRUE(Contains(report, "model:               transformacja Helmerta")) << report;
+  EXPECT_TRUE(Contains(report, "krok globalny:       brak")) << report;
+  EXPECT_TRUE(Contains(report, "punkty dostosowania: 6\n")) << report;
+  EXPECT_TRUE(Contains(report, "korekta Hausbrandta: tak")) << report;
+  EXPECT_TRUE(Contains(report, "  a  = 0.999879673939\n")) << report;
+  EXPECT_TRUE(Contains(report, "  b  = -0.012564397090\n")) << report;
+  EXPECT_TRUE(Contains(report, "  X0 = -103046.114\n  Y0 = 3008106.533\n")) << report;
+  EXPECT_TRUE(Contains(report, "błąd średni m0 = ±0.0141 m (2n − u = 8)")) << report;
+  EXPECT_TRUE(Contains(report, "próg punktów podejrzanych: |v| > 0.042 m (3·m0)")) << report;
+  EXPECT_TRUE(Contains(report,
+                       "  punkt      vx      vy    |v|\n"
+                       "  P1      0.009  -0.010  0.013\n"
+                       "  P2     -0.016   0.000  0.016\n"
+                       "  P3      0.006   0.017  0.018\n"
+                       "  P4     -0.007  -0.011  0.013\n"
+                       "  P5      0.019  -0.006  0.020\n"
+                       "  P6     -0.013   0.009  0.016\n"))
+      << report;
+  EXPECT_TRUE(Contains(report, "Punkty podejrzane: brak\n")) << report;
+  const std::string file = ReadFile(dir_ / "lokalna.fit");
+  EXPECT_TRUE(Contains(file, "arkusz-fit 1\nmodel helmert\nglobal none\nhausbrandt yes\n")) << file;
+  EXPECT_TRUE(Contains(file, "point 5963455.91 3511122.68 5903807.37 6443879.494 P4\n")) << file;
+}
+
+TEST_F(FitProgram, JsonOnStandardOutputAndInAFile) {
+  const cli_test::Run run =
+      RunProgram({"fit", "--json", "--model", "affine", "-i", Path("dostosowanie.txt"),
+                  "--json-file", Path("raport.json")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Contains(run.out, "\"model\": \"affine\",\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "\"global_step\": null,\n")) << run.out;
+  // The affine model goes without the correction unless asked.
+  EXPECT_TRUE(Contains(run.out, "\"hausbrandt\": false,\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "\"m0\": 0.01405")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "{\"name\": \"P1\", \"vx\": 0.01068")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "\"error\": null\n}\n")) << run.out;
+  EXPECT_EQ(ReadFile(dir_ / "raport.json"), run.out);
+}
+
+// The points through the transformation: numpy's values of
+// worked_example.py (Helmert with Hausbrandt: 5905368.598439 6445237.254060
+// inside, 5910462.216693 6452673.535347 outside, P4 exactly its target;
+// without the correction 5905368.585950 6445237.258739). Pass-through
+// columns, comments, a bad line and the header stay as transform keeps them.
+TEST_F(FitProgram, TransformFitKeepsTheConventionsOfTransform) {
+  ASSERT_EQ(RunProgram({"fit", "-i", Path("dostosowanie.txt"), "-o", Path("lokalna.fit")}).status,
+            0);
+  WriteFile(dir_ / "punkty.csv",
+            "nr;X;Y;H;opis\n"
+            "# obszar A\n"
+            "101;5965000,000;3512500,000;212,40;słup\n"
+            "102;5970000,000;3520000,000;;\n"
+            "103;5963455,910;3511122,680;0;P4\n"
+            "104;59x;3512500;0;zły\n");
+  const cli_test::Run run =
+      RunProgram({"transform", "--fit", Path("lokalna.fit"), "--header", "--decimal", ",",
+                  "--columns", "X,Y", "-i", Path("punkty.csv")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "nr;X;Y;H;opis\n"
+            "# obszar A\n"
+            "101;5905368,598;6445237,254;212,40;słup\n"
+            "102;5910462,217;6452673,535;;\n"
+            "103;5903807,370;6443879,494;0;P4\n"
+            "104;;;0;zły\n");
+  EXPECT_EQ(run.err,
+            "wiersz 6: \"59x;3512500\": zła liczba \"59x\"\n"
+            "błędne wiersze: 1 z 4\n");
+
+  const cli_test::Run plain =
+      RunProgram({"transform", "--fit", Path("lokalna.fit"), "--no-hausbrandt", "--precision", "4",
+                  "5965000 3512500 212.4"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out, "5905368.5860\t6445237.2587\t212.4\n");
+}
+
+// Streaming in small blocks on several threads writes what one thread writes.
+TEST_F(FitProgram, ThreadsAndBlocksDoNotChangeTheResult) {
+  ASSERT_EQ(RunProgram({"fit", "-i", Path("dostosowanie.txt"), "-o", Path("lokalna.fit")}).status,
+            0);
+  std::string points;
+  std::mt19937_64 random(1);
+  std::uniform_real_distribution<double> dx(-5000, 5000);
+  for (int i = 0; i < 20000; ++i) {
+    points += fmt::format("{}\t{:.3f}\t{:.3f}\tx\n", i, 5965000 + dx(random), 3512500 + dx(random));
+  }
+  WriteFile(dir_ / "punkty.txt", points);
+  const cli_test::Run one = RunProgram({"transform", "--fit", Path("lokalna.fit"), "--columns",
+                                        "2,3", "--threads", "1", "-i", Path("punkty.txt")});
+  const cli_test::Run many =
+      RunProgram({"transform", "--fit", Path("lokalna.fit"), "--columns", "2,3", "--threads", "4",
+                  "--block-bytes", "4096", "-i", Path("punkty.txt"), "-o", Path("wynik.txt")});
+  ASSERT_EQ(one.status, 0) << one.err;
+  ASSERT_EQ(many.status, 0) << many.err;
+  EXPECT_EQ(ReadFile(dir_ / "wynik.txt"), one.out);
+  EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 20000);
+}
+
+// Targets made by the program's own 1965:3 → 2000:6 transformation plus a
+// local shift of (0.100, −0.050) m: after the global step the fit finds that
+// shift, scale 1 and no rotation, and a point goes where the global
+// transformation takes it, shifted.
+TEST_F(FitProgram, GlobalStepThenLocalFit) {
+  const std::vector<std::pair<double, double>> sources = {{5965251.12, 3511601.34},
+                                                          {5968874.56, 3515422.87},
+                                                          {5961102.33, 3517010.45},
+                                                          {5959455.91, 3508122.68},
+                                                          {5966510.00, 3509750.00}};
+  std::string items;
+  std::vector<std::string> args = {"transform", "--from",      "1965:3", "--to",
+                                   "2000:6",    "--precision", "6"};
+  for (const auto& [x, y] : sources) args.push_back(fmt::format("{:.3f} {:.3f}", x, y));
+  const cli_test::Run global = RunProgram(args);
+  ASSERT_EQ(global.status, 0) << global.err;
+  std::string control;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const std::size_t end = global.out.find('\n', line_start);
+    const std::string line = global.out.substr(line_start, end - line_start);
+    line_start = end + 1;
+    const std::size_t tab = line.find('\t');
+    const double X = std::stod(line.substr(0, tab)) + 0.100;
+    const double Y = std::stod(line.substr(tab + 1)) - 0.050;
+    control += fmt::format("K{} {:.3f} {:.3f} {:.6f} {:.6f}\n", i + 1, sources[i].first,
+                           sources[i].second, X, Y);
+  }
+  WriteFile(dir_ / "kontrola.txt", control);
+  const cli_test::Run fitted =
+      RunProgram({"fit", "--from", "1965:3", "--to", "2000:6", "-i", Path("kontrola.txt"), "-o",
+                  Path("globalna.fit"), "--precision", "4"});
+  ASSERT_EQ(fitted.status, 0) << fitted.err;
+  EXPECT_TRUE(Contains(fitted.out, "krok globalny:       1965:3 → 2000:6 (wzory programu)"))
+      << fitted.out;
+  EXPECT_TRUE(Contains(fitted.out, "skala m = √(a² + b²) = 1.000000000 (0.00 ppm)")) << fitted.out;
+  EXPECT_TRUE(Contains(ReadFile(dir_ / "globalna.fit"), "global 1965:3 2000:6\n"));
+
+  const cli_test::Run local = RunProgram(
+      {"transform", "--fit", Path("globalna.fit"), "--precision", "4", "5963000 3513000"});
+  const cli_test::Run plain = RunProgram(
+      {"transform", "--from", "1965:3", "--to", "2000:6", "--precision", "6", "5963000 3513000"});
+  ASSERT_EQ(local.status, 0) << local.err;
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  // Within the targets' rounding (1e-6 m) and the output's (5e-5 m).
+  const std::size_t tab = plain.out.find('\t'), local_tab = local.out.find('\t');
+  EXPECT_NEAR(std::stod(local.out.substr(0, local_tab)),
+              std::stod(plain.out.substr(0, tab)) + 0.100, 6e-5);
+  EXPECT_NEAR(std::stod(local.out.substr(local_tab + 1)),
+              std::stod(plain.out.substr(tab + 1)) - 0.050, 6e-5);
+  // The same with --from and --to named as in the file; others are refused.
+  EXPECT_EQ(RunProgram({"transform", "--fit", Path("globalna.fit"), "--from", "2173", "--to",
+                        "2000:6", "--precision", "4", "5963000 3513000"})
+                .out,
+            local.out);
+  const cli_test::Run other = RunProgram({"transform", "--fit", Path("globalna.fit"), "--from",
+                                          "1965:4", "--to", "2000:6", "5963000 3513000"});
+  EXPECT_EQ(other.status, 2);
+  EXPECT_TRUE(Contains(other.err, "nie zgadza się z krokiem globalnym")) << other.err;
+}
+
+// A bad line is left out of the fit and said so; the fit stands (status 1).
+TEST_F(FitProgram, BadControlLinesAreLeftOut) {
+  WriteFile(dir_ / "zle.txt", kControl + "P7 5965000,5 3512000 5905000 6445000\nP8 1 2 3\n");
+  const cli_test::Run run = RunProgram({"fit", "-i", Path("zle.txt"), "-o", Path("t.fit")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "wiersz 8: \"P7 5965000,5 3512000 5905000 6445000\": zła liczba \"5965000,5\" (znak "
+            "dziesiętny to '.')\n"
+            "wiersz 9: \"P8 1 2 3\": za mało pól: 4, potrzeba co najmniej 5\n"
+            "błędne wiersze: 2 z 8 (pominięte w dopasowaniu)\n");
+  EXPECT_TRUE(Contains(run.out, "punkty dostosowania: 6 (pominięte błędne wiersze: 2)")) << run.out;
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "t.fit"));
+}
+
+// The conventions of the other commands: a header with names, a semicolon,
+// a decimal comma (in the report too) and the columns in another order.
+TEST_F(FitProgram, ReadsColumnsByNameWithADecimalComma) {
+  std::string text = "Y2;X2;nazwa;X1;Y1\n";
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = kControl.find('\n', start);
+    if (end == std::string::npos) break;
+    const std::string line = kControl.substr(start, end - start);
+    start = end + 1;
+    if (line[0] == '#') continue;
+    char name[8];
+    double x1, y1, x2, y2;
+    std::sscanf(line.c_str(), "%7s %lf %lf %lf %lf", name, &x1, &y1, &x2, &y2);
+    std::string row = fmt::format("{:.3f};{:.3f};{};{:.3f};{:.3f}\n", y2, x2, name, x1, y1);
+    for (char& c : row) {
+      if (c == '.') c = ',';
+    }
+    text += row;
+  }
+  WriteFile(dir_ / "naglowek.csv", text);
+  const cli_test::Run run = RunProgram({"fit", "--header", "--decimal", ",", "--columns",
+                                        "nazwa,X1,Y1,X2,Y2", "-i", Path("naglowek.csv")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Contains(run.out, "błąd średni m0 = ±0,0141 m (2n − u = 8)")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "  P1      0,009  -0,010  0,013\n")) << run.out;
+}
+
+struct BadCase {
+  const char* name;
+  std::vector<std::string> args;  // "{dir}" is the test's directory
+  std::string input;
+  int status;
+  std::string err;     // a part of standard error
+  bool writes_output;  // whether {dir}/t.fit exists afterwards
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FitBadInput : public testing::TestWithParam<BadCase> {};
+
+TEST_P(FitBadInput, IsRefusedWithItsMessageAndNothingHalfWritten) {
+  const BadCase& c = GetParam();
+  TempDir dir;
+  WriteFile(dir / "dostosowanie.txt", kControl);
+  std::vector<std::string> args;
+  for (std::string arg : c.args) {
+    const std::size_t at = arg.find("{dir}");
+    if (at != std::string::npos) arg.replace(at, 5, dir.path().string());
+    args.push_back(arg);
+  }
+  const cli_test::Run run = RunProgram(args, c.input);
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_TRUE(Contains(run.err, c.err)) << run.err;
+  EXPECT_EQ(std::filesystem::exists(dir / "t.fit"), c.writes_output);
+  // No temporary file stays behind.
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    ++files;
+  }
+  EXPECT_EQ(files, 1u + (c.writes_output ? 1u : 0u));
+}
+
+const BadCase kBadCases[] = {
+    {"OnePoint",
+     {"fit", "-o", "{dir}/t.fit"},
+     "P1 5965251.120 3511601.340 5905608.394 6444335.542\n",
+     2,
+     "arkusz: za mało punktów dostosowania: 1; model Helmerta potrzebuje co najmniej 2 (a do "
+     "oceny dokładności m0 co najmniej 3)\n",
+     false},
+    {"NoPointsAtAll",
+     {"fit", "-o", "{dir}/t.fit"},
+     "# nic\n",
+     2,
+     "za mało punktów dostosowania: 0",
+     false},
+    {"TwoPointsForAffine",
+     {"fit", "--model", "affine", "-o", "{dir}/t.fit"},
+     "P1 5965251.120 3511601.340 5905608.394 6444335.542\n"
+     "P2 5966874.560 3513422.870 5907254.500 6446136.465\n",
+     2,
+     "model afiniczny potrzebuje co najmniej 3",
+     false},
+    {"CoincidentPoints",
+     {"fit", "-o", "{dir}/t.fit"},
+     "A 5965251.120 3511601.340 5905608.394 6444335.542\n"
+     "B 5966874.560 3513422.870 5907254.500 6446136.465\n"
+     "C 5965251.120 3511601.340 5905608.400 6444335.540\n",
+     2,
+     "punkty dostosowania A i C mają te same współrzędne źródłowe (5965251.120, 3511601.340)",
+     false},
+    {"CollinearForAffine",
+     {"fit", "--model", "affine", "-o", "{dir}/t.fit"},
+     "A 5965000 3511000 5905000 6444000\nB 5966000 3512000 5906000 6445000\n"
+     "C 5968000 3514000 5908000 6447000\n",
+     2,
+     "punkty dostosowania leżą na jednej prostej",
+     false},
+    // The target columns given the other way round: kilometres of residuals.
+    {"SwappedTargetAxes",
+     {"fit", "--columns", "1,2,3,5,4", "-i", "{dir}/dostosowanie.txt", "-o", "{dir}/t.fit"},
+     "",
+     2,
+     "arkusz: dopasowanie odrzucone, transformacja nie zapisana: kolejność osi X, Y jest zapewne "
+     "zamieniona we współrzędnych źródłowych albo docelowych: największa odchyłka",
+     false},
+    {"GlobalStepNeedsBothSystems",
+     {"fit", "--from", "1965:3", "-i", "{dir}/dostosowanie.txt", "-o", "{dir}/t.fit"},
+     "",
+     2,
+     "krok globalny wymaga obu opcji --from i --to",
+     false},
+    {"GlobalStepToDegrees",
+     {"fit", "--from", "1965:3", "--to", "wgs84", "-i", "{dir}/dostosowanie.txt"},
+     "",
+     2,
+     "układ \"wgs84\": dopasowanie do punktów dostosowania działa na współrzędnych płaskich",
+     false},
+    {"UnknownModel", {"fit", "--model", "polynomial"}, "", 2, "zła wartość opcji", false},
+    {"MissingControlFile",
+     {"fit", "-i", "{dir}/brak.txt"},
+     "",
+     2,
+     "nie można otworzyć pliku wejściowego",
+     false},
+    {"TransformWithoutSystemsOrFit",
+     {"transform", "1 2"},
+     "",
+     2,
+     "arkusz: brak wymaganej opcji --from\n",
+     false},
+    {"TransformFitMissingFile",
+     {"transform", "--fit", "{dir}/brak.fit", "1 2"},
+     "",
+     2,
+     "nie można otworzyć pliku transformacji",
+     false},
+    {"TransformFitNotATransformation",
+     {"transform", "--fit", "{dir}/dostosowanie.txt", "1 2"},
+     "",
+     2,
+     "plik transformacji, wiersz 2: to nie jest plik transformacji arkusz fit",
+     false},
+    {"HausbrandtWithoutFit",
+     {"transform", "--from", "1992", "--to", "2000", "--hausbrandt", "1 2"},
+     "",
+     2,
+     "--hausbrandt",
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fit, FitBadInput, testing::ValuesIn(kBadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Points of the wrong order of axes in the file to transform are computed,
+// and the program warns once, as transform does.
+TEST_F(FitProgram, WarnsOfAPointFileWithSwappedAxes) {
+  ASSERT_EQ(RunProgram({"fit", "-i", Path("dostosowanie.txt"), "-o", Path("lokalna.fit")}).status,
+            0);
+  const cli_test::Run run =
+      RunProgram({"transform", "--fit", Path("lokalna.fit"), "3512500 5965000", "3512600 5965100"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(Contains(run.err,
+                       "uwaga: w wierszu 1 wartości wyglądają na zamienione miejscami; sprawdź "
+                       "kolejność współrzędnych (--order yx)"))
+      << run.err;
+}
+
+}  // namespace
