@@ -65,7 +65,9 @@ TEST(FarAreas, RandomBoxesAreListedOrRefused) {
           const double X = (sheet.xmin + sheet.xmax) / 2, Y = (sheet.ymin + sheet.ymax) / 2;
           ASSERT_LT(std::hypot(X - 5467000, Y - 4637000), 215000 + 38000);
         }
-        if (scheme == Scheme::k2000) ASSERT_TRUE(sheet.zone >= 5 && sheet.zone <= 8);
+        if (scheme == Scheme::k2000) {
+          ASSERT_TRUE(sheet.zone >= 5 && sheet.zone <= 8);
+        }
         if (++count >= kEnough) throw Enough{};
       });
       ++listed;
