@@ -276,7 +276,9 @@ TEST(FarPointsCli, LargeBoxesAndAreasAreClippedOrRefusedQuickly) {
   }
 }
 
-TEST(FarPointsCli, LayersOfSystemsWithoutAnEpsgCodeDeclareTheirProjectedCrs) {
+// The 1942 strips carry their published definitions; the local system, which
+// no projection describes, a local metric CRS; none is written as geographic.
+TEST(FarPointsCli, LayersOfThe1942StripsAndTheLocalSystemDeclareTheirProjectedCrs) {
   GDALAllRegister();
   TempDir dir;
   struct Layer {
@@ -287,8 +289,8 @@ TEST(FarPointsCli, LayersOfSystemsWithoutAnEpsgCodeDeclareTheirProjectedCrs) {
   };
   int written = 0;
   for (const Layer& layer :
-       {Layer{"1942:18", "Transverse_Mercator", 18, 4000000},
-        Layer{"1942:24", "Transverse_Mercator", 24, 5000000}, Layer{"local", nullptr, 0, 0}}) {
+       {Layer{"1942-3:18", "Transverse_Mercator", 18, 6500000},
+        Layer{"1942-3:24", "Transverse_Mercator", 24, 8500000}, Layer{"local", nullptr, 0, 0}}) {
     SCOPED_TRACE(layer.to);
     const auto path = (dir / ("e" + std::to_string(++written) + ".gpkg")).string();
     const auto run = RunProgram({"outline", "343.441", "--to", layer.to, "-o", path});

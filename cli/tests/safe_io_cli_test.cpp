@@ -192,7 +192,7 @@ TEST(OutputNeverLost, FullDiskKeepsTheOldFileAndSaysSo) {
   const auto run = RunProgram(
       {"transform", "--from", "wgs84", "--to", "1992", "-i", input.string(), "-o", target});
   EXPECT_EQ(run.status, kWriteFailure) << run.err;
-  EXPECT_NE(run.err.find("No space left"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("brak miejsca na urządzeniu"), std::string::npos) << run.err;
   EXPECT_EQ(ReadFile(target), "stary wynik\n");
   EXPECT_EQ(Names(disk_dir), std::set<std::string>{"out.txt"});
 }

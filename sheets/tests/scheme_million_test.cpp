@@ -28,17 +28,28 @@ double DegreesOfPacked(double packed) {
 }
 
 // The 1992 coordinates of a WGS84 point. The 1992 projection itself refuses
-// points more than 6 degrees from 19 E; the same projection with the 2000
-// system's scale and the meridian 19, rescaled, reaches every longitude.
+// points more than 6 degrees from 19 E, while its inverse (through which the
+// scheme reads a point) reaches every longitude: solve the inverse for the
+// point by Newton's method, with derivatives taken over one metre.
 void PointIn1992(double latitude, double longitude, double& x, double& y) {
-  constexpr double kScale1992 = 0.9993, kScale2000 = 0.999923;
-  constexpr double kFalseEasting2000 = 6500000, kFalseEasting1992 = 500000;
-  constexpr double kFalseNorthing1992 = -5300000;
-  double x2000 = 0, y2000 = 0;
-  zazozo::Wgs84To2000(latitude * kRadiansPerDegree, longitude * kRadiansPerDegree, 19, x2000,
-                      y2000);
-  x = x2000 / kScale2000 * kScale1992 + kFalseNorthing1992;
-  y = (y2000 - kFalseEasting2000) / kScale2000 * kScale1992 + kFalseEasting1992;
+  constexpr double kMetresPerDegree = 111000, kStep = 1;
+  const double B = latitude * kRadiansPerDegree, L = longitude * kRadiansPerDegree;
+  x = latitude * kMetresPerDegree - 5300000;
+  y = 500000 + (longitude - 19) * kMetresPerDegree * std::cos(B);
+  for (int pass = 0; pass < 50; ++pass) {
+    double b = 0, l = 0, bx = 0, lx = 0, by = 0, ly = 0;
+    zazozo::System1992ToWgs84(x, y, b, l);
+    zazozo::System1992ToWgs84(x + kStep, y, bx, lx);
+    zazozo::System1992ToWgs84(x, y + kStep, by, ly);
+    const double a11 = (bx - b) / kStep, a12 = (by - b) / kStep;
+    const double a21 = (lx - l) / kStep, a22 = (ly - l) / kStep;
+    const double det = a11 * a22 - a12 * a21;
+    const double dx = ((B - b) * a22 - (L - l) * a12) / det;
+    const double dy = ((L - l) * a11 - (B - b) * a21) / det;
+    x += dx;
+    y += dy;
+    if (std::fabs(dx) < 1e-7 && std::fabs(dy) < 1e-7) break;
+  }
 }
 
 // A 1992 point whose packed latitude and longitude, as the transformation
