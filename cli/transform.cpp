@@ -13,8 +13,9 @@
 #include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/coord_systems.h"
-#include "cli/polish_cli.h"
 #include "cli/fit_apply.h"
+#include "cli/point_transformation.h"
+#include "cli/polish_cli.h"
 #include "cli/transform_block.h"
 #include "geodesy/zazozo.h"
 #include "geodesy/zazozo_batch.h"
@@ -85,10 +86,9 @@ class Transform : public Command {
 
   OutputShape Prepare(const Layout& layout) override {
     packed_ = options_.angles == "dms-packed";
-    const bool library_refine = !(source_.code == zazozo::cs1965 && target_.code == zazozo::cs1965);
-    refine_ = options_.refine.value_or(library_refine);
-    custom_refine_ = options_.refine.has_value() && *options_.refine != library_refine &&
-                     (source_.code == zazozo::cs1965 || target_.code == zazozo::cs1965);
+    transformation_.emplace(
+        source_, target_, packed_, options_.refine,
+        options_.engine == "double" ? zazozo::Engine::Double : zazozo::Engine::Extended);
     has_height_ = layout.columns.size() == 3;
     OutputShape shape;
     shape.replaces_values = true;
@@ -100,14 +100,13 @@ class Transform : public Command {
   }
 
   void Compute(const Layout& layout, std::span<Record> records) const override {
-    thread_local std::vector<double> in1, in2, in3, out1, out2, out3;
+    thread_local std::vector<double> in1, in2, out1, out2, out3;
     thread_local std::vector<std::int32_t> counts;
     thread_local std::vector<Record*> points;
     thread_local std::vector<double> heights;  // as given; NaN where none was
     points.clear();
     in1.clear();
     in2.clear();
-    in3.clear();
     heights.clear();
     for (Record& record : records) {
       if (!record.Good()) continue;
@@ -125,36 +124,25 @@ class Transform : public Command {
           !Plausible(source_, values[0], values[1]) && Plausible(source_, values[1], values[0]);
       points.push_back(&record);
       in1.push_back(values[0]);
-      in2.push_back(values[1] - source_.easting_offset);
-      in3.push_back(DatumHeight(values[2], height_given));
+      in2.push_back(values[1]);
       heights.push_back(height_given ? values[2] : std::nan(""));
     }
     const std::size_t count = points.size();
-    // Unwritten results must never pass for results: every output starts as NaN.
-    out1.assign(count, std::nan(""));
-    out2.assign(count, std::nan(""));
-    out3.assign(count, std::nan(""));
-    counts.assign(count, 0);
+    out1.resize(count);
+    out2.resize(count);
+    out3.resize(count);
+    counts.resize(count);
     std::vector<std::string>& messages = ThreadMessages();
     messages.clear();
-    const bool unpacked = target_.Geodetic() && !packed_;
-    if (source_.code == zazozo::cs1942 && target_.code == zazozo::cs1942) {
-      StripToStrip(count, in1.data(), in2.data(), out1.data(), out2.data(), counts.data());
-    } else if (custom_refine_ || unpacked) {
-      TransformBlockRefined(source_.code, target_.code, source_.zone, count, in1.data(), in2.data(),
-                            in3.data(), Meridian1942(), target_.meridian, target_.zone, !packed_,
-                            refine_, out1.data(), out2.data(), out3.data(), counts.data(),
-                            !unpacked);
-    } else {
-      zazozo::TransformCoordinatesBatch(
-          source_.code, target_.code, source_.zone, count, in1.data(), in2.data(), in3.data(),
-          Meridian1942(), target_.meridian, target_.zone, !packed_, out1.data(), out2.data(),
-          out3.data(), counts.data(),
-          options_.engine == "double" ? zazozo::Engine::Double : zazozo::Engine::Extended);
-    }
+    transformation_->Run(count, in1.data(), in2.data(), heights.data(), out1.data(), out2.data(),
+                         out3.data(), counts.data());
     std::size_t message = 0;
     for (std::size_t i = 0; i < count; ++i) {
       Record& record = *points[i];
+      if (counts[i] == kNotFiniteResult) {
+        record.error = kNotFiniteResultMessage;
+        continue;
+      }
       if (counts[i] > 0) {
         for (std::int32_t k = 0; k < counts[i]; ++k, ++message) {
           if (k > 0) record.error += "; ";
@@ -162,19 +150,9 @@ class Transform : public Command {
         }
         continue;
       }
-      double results[3] = {out1[i], out2[i] + target_.easting_offset,
-                           ResultHeight(heights[i], out3[i])};
-      if (unpacked) {
-        results[0] = DegreesFromRadians(results[0]);
-        results[1] = DegreesFromRadians(results[1]);
-      }
-      if (!std::isfinite(results[0]) || !std::isfinite(results[1]) || std::isinf(results[2])) {
-        record.error = "wynik przeliczenia nie jest liczbą skończoną";
-        continue;
-      }
-      record.result[0] = results[0];
-      record.result[1] = results[1];
-      record.result[2] = results[2];
+      record.result[0] = out1[i];
+      record.result[1] = out2[i];
+      record.result[2] = out3[i];
     }
     messages.clear();
   }
@@ -204,11 +182,6 @@ class Transform : public Command {
   }
 
  private:
-  // The 1942 strip of whichever side is in the 1942 system.
-  double Meridian1942() const {
-    return source_.code == zazozo::cs1942 ? source_.meridian : target_.meridian;
-  }
-
   bool ReadPoint(const Layout& layout, Record& record, double values[3], bool& height_given) const {
     for (std::size_t k = 0; k < record.value_count; ++k) {
       if (k < 2 && source_.Geodetic()) {
@@ -239,68 +212,11 @@ class Transform : public Command {
     return text.find_first_not_of(" \t") == std::string_view::npos;
   }
 
-  bool PlaneSource() const { return !source_.Geodetic() && !source_.Geocentric(); }
-  bool PlaneTarget() const { return !target_.Geodetic() && !target_.Geocentric(); }
-
-  // The third input of the library. A plane point's height is a normal height;
-  // the datum shift takes it as the approximate ellipsoidal height, and the
-  // mean height of the land where none is given. A geodetic or geocentric
-  // point's third value is its own (0 where none is given).
-  double DatumHeight(double given, bool height_given) const {
-    if (!PlaneSource()) return height_given ? given : 0.0;
-    if (!height_given) return kMeanHeightOfLand;
-    // The library reads a height of exactly 0 from a 1965 or 2000 point as no
-    // height and puts its mean in; the least positive double is 0 to every
-    // step of the chain (it vanishes beside the ellipsoid's radii) but not to
-    // that test.
-    if (given == 0.0 && (source_.code == zazozo::cs1965 || source_.code == zazozo::cs2000)) {
-      return std::numeric_limits<double>::denorm_min();
-    }
-    return given;
-  }
-
-  // The third output: between plane systems the height as given; into or out
-  // of a geodetic or geocentric system what the chain computed, except a
-  // height derived from no height at all (NaN: left empty).
-  double ResultHeight(double given, double computed) const {
-    if (PlaneTarget() && PlaneSource()) return given;
-    if (target_.Geodetic() && PlaneSource() && std::isnan(given)) return std::nan("");
-    if (computed == std::numeric_limits<double>::denorm_min()) return 0.0;
-    return computed;
-  }
-
-  // Between two 1942 strips: through the Krasovsky ellipsoid where their
-  // meridians differ, by the difference of their false eastings where not.
-  void StripToStrip(std::size_t count, const double* x, const double* y, double* out_x,
-                    double* out_y, std::int32_t* message_counts) const {
-    std::vector<std::string>& messages = ThreadMessages();
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t before = messages.size();
-      if (source_.meridian == target_.meridian) {
-        out_x[i] = x[i];
-        out_y[i] = y[i];
-      } else {
-        double B = std::nan(""), L = std::nan("");
-        zazozo::GaussKrugerToKrasovsky(source_.meridian, x[i], y[i], B, L);
-        if (messages.size() == before) {
-          zazozo::KrasovskyToGaussKruger(target_.meridian, B, L, out_x[i], out_y[i]);
-        }
-      }
-      message_counts[i] = static_cast<std::int32_t>(messages.size() - before);
-    }
-  }
-
-  static double DegreesFromRadians(double radians) {
-    constexpr long double kDegreesPerRadian = 57.295779513082320876798154814105L;
-    return static_cast<double>(radians * kDegreesPerRadian);
-  }
-
   TransformOptions options_;
   CoordSystemChoice source_;
   CoordSystemChoice target_;
   bool packed_ = false;
-  bool custom_refine_ = false;
-  bool refine_ = true;
+  std::optional<PointTransformation> transformation_;
   bool has_height_ = false;
 };
 

@@ -22,6 +22,7 @@
 
 #include "cli/batch.h"
 #include "cli/coord_systems.h"
+#include "cli/point_transformation.h"
 #include "cli/transform_block.h"
 #include "sheets/uklad65.h"
 #include "geodesy/messages.h"
@@ -67,9 +68,12 @@ enum Status : std::int8_t {
   kNotFinite = 4,          // the result is not a finite number
   kWrongZone2000 = 5,      // a 2000 point given in another zone than the system named
   kOtherMessage = 6,       // a message of the library not listed above
+  kGeodeticRange = 7,      // kGeodeticRangeMessage: latitude or longitude out of range
+  kZone2000 = 8,           // kZone2000Message or kZone2000EastingMessage
+  kRefinementArea = 9,     // kRefinementAreaMessages: beyond the 1965 refinement's area
 };
 
-constexpr const char* kNotFiniteText = "wynik przeliczenia nie jest liczbą skończoną";
+constexpr const char* kNotFiniteText = cli::kNotFiniteResultMessage;
 constexpr const char* kWrongZone2000Text =
     "współrzędna Y nie leży w strefie układu 2000 podanej jako układ źródłowy (strefę wskazuje "
     "cyfra milionów Y)";
@@ -78,6 +82,13 @@ Status StatusOfMessage(std::string_view text) {
   if (text == zazozo::kConversionFailureMessage) return kConversionFailure;
   if (text == zazozo::kOutsideAreaMessage) return kOutsideArea;
   if (text == zazozo::kZoneMessage || text == zazozo::kForwardZoneMessage.data()) return kBadZone;
+  if (text == zazozo::kGeodeticRangeMessage) return kGeodeticRange;
+  if (text == zazozo::kZone2000Message || text == zazozo::kZone2000EastingMessage) {
+    return kZone2000;
+  }
+  for (const char* area : zazozo::kRefinementAreaMessages) {
+    if (text == area) return kRefinementArea;
+  }
   return kOtherMessage;
 }
 
@@ -90,6 +101,10 @@ py::dict StatusTexts() {
   texts[py::int_(int{kNotFinite})] = kNotFiniteText;
   texts[py::int_(int{kWrongZone2000})] = kWrongZone2000Text;
   texts[py::int_(int{kOtherMessage})] = "inny komunikat biblioteki";
+  texts[py::int_(int{kGeodeticRange})] = zazozo::kGeodeticRangeMessage;
+  texts[py::int_(int{kZone2000})] = zazozo::kZone2000Message;
+  texts[py::int_(int{kRefinementArea})] =
+      "Punkt poza obszarem strefy układu 1965, na którym tablice poprawek zapewniają dokładność";
   return texts;
 }
 
@@ -97,58 +112,32 @@ py::dict StatusTexts() {
 
 // The arithmetic that carries a transformation. The extended engine is the
 // library's reference (long double); every engine is named here once.
-enum class Engine { kExtended };
-
-Engine ParseEngine(const std::string& name) {
-  if (name == "extended") return Engine::kExtended;
-  throw InputError("nieznany silnik obliczeń \"" + name + "\" (dostępny: extended)");
+zazozo::Engine ParseEngine(const std::string& name) {
+  if (name == "extended") return zazozo::Engine::Extended;
+  if (name == "double") return zazozo::Engine::Double;
+  throw InputError("nieznany silnik obliczeń \"" + name + "\" (extended albo double)");
 }
 
 std::vector<std::string> EngineNames() {
-  return {"extended"};
+  return {"extended", "double"};
 }
 
 // ------------------------------------------------------------------ transformation
-
-// Decimal degrees from a packed D.MMSS value that carries whole milliseconds
-// of arc, as the library writes them (the command line's conversion).
-double DegreesFromPackedMilliseconds(double packed) {
-  const double magnitude = std::fabs(packed);
-  const long long units = std::llround(magnitude * 1e7);  // D MM SS sss
-  const long long degrees = units / 10000000;
-  const long long minutes = units / 100000 % 100;
-  const long long milliseconds = units % 100000;
-  const double value = static_cast<double>(degrees) + static_cast<double>(minutes) / 60 +
-                       static_cast<double>(milliseconds) / 3600000;
-  return std::signbit(packed) ? -value : value;
-}
 
 class Transformation {
  public:
   Transformation(const std::string& source, const std::string& target, std::optional<bool> refine,
                  const std::string& angles, const std::string& engine)
-      : source_(cli::ParseCoordSystem(source)),
-        target_(cli::ParseCoordSystem(target)),
-        engine_(ParseEngine(engine)) {
-    if (angles != "deg" && angles != "dms-packed") {
-      throw InputError("nieznany zapis kątów \"" + angles + "\" (deg albo dms-packed)");
-    }
-    if (source_.code == zazozo::cs1942 && target_.code == zazozo::cs1942 &&
-        source_.meridian != target_.meridian) {
-      throw InputError(
-          "przeliczenie między pasami układu 1942 o różnych południkach osiowych nie jest "
-          "obsługiwane");
-    }
-    degrees_ = angles == "deg";
-    const bool library_refine = !(source_.code == zazozo::cs1965 && target_.code == zazozo::cs1965);
+      : transformation_(MakeTransformation(source, target, refine, angles, engine)) {
+    const bool library_refine =
+        !(transformation_.source().code == zazozo::cs1965 &&
+          transformation_.target().code == zazozo::cs1965);
     refine_ = refine.value_or(library_refine);
-    custom_refine_ = refine.has_value() && *refine != library_refine &&
-                     (source_.code == zazozo::cs1965 || target_.code == zazozo::cs1965);
   }
 
   // Transforms count points: in1..in3 to out1..out3 (an output may be the
-  // same array as its input), status per point. Runs without the interpreter
-  // lock; the caller holds the arrays.
+  // same array as its input; in3 NaN where a point has no height), status per
+  // point. Runs without the interpreter lock; the caller holds the arrays.
   void Run(std::size_t count, const double* in1, const double* in2, const double* in3, double* out1,
            double* out2, double* out3, std::int8_t* status) const {
     // The 2000 points whose Y names another zone than the source system,
@@ -157,20 +146,16 @@ class Transformation {
     std::vector<std::string>& messages = Messages();
     messages.clear();
     std::vector<std::int32_t> counts(count, 0);
-    RunBatch(count, in1, in2, in3, out1, out2, out3, counts.data());
+    transformation_.Run(count, in1, in2, in3, out1, out2, out3, counts.data());
     const double inf = std::numeric_limits<double>::infinity();
-    const bool geodetic_target = target_.Geodetic();
     std::size_t message = 0;
     for (std::size_t i = 0; i < count; ++i) {
       Status code = kOk;
-      if (counts[i] > 0) {
+      if (counts[i] == cli::kNotFiniteResult) {
+        code = kNotFinite;
+      } else if (counts[i] > 0) {
         code = StatusOfMessage(messages[message]);
         message += static_cast<std::size_t>(counts[i]);
-      } else if (!std::isfinite(out1[i]) || !std::isfinite(out2[i]) || !std::isfinite(out3[i])) {
-        code = kNotFinite;
-      } else if (geodetic_target && degrees_) {
-        out1[i] = DegreesFromPackedMilliseconds(out1[i]);
-        out2[i] = DegreesFromPackedMilliseconds(out2[i]);
       }
       if (code == kOk && !wrong_zone_2000.empty() && wrong_zone_2000[i]) {
         code = kWrongZone2000;
@@ -185,51 +170,39 @@ class Transformation {
     messages.clear();
   }
 
-  bool source_geodetic() const { return source_.Geodetic(); }
-  bool target_geodetic() const { return target_.Geodetic(); }
-  bool target_geocentric() const { return target_.Geocentric(); }
-  bool source_geocentric() const { return source_.Geocentric(); }
+  bool source_geodetic() const { return transformation_.source().Geodetic(); }
+  bool target_geodetic() const { return transformation_.target().Geodetic(); }
+  bool target_geocentric() const { return transformation_.target().Geocentric(); }
+  bool source_geocentric() const { return transformation_.source().Geocentric(); }
   bool refine() const { return refine_; }
 
  private:
-  // The one place where the engine chooses the code that runs.
-  void RunBatch(std::size_t count, const double* in1, const double* in2, const double* in3,
-                double* out1, double* out2, double* out3, std::int32_t* counts) const {
-    switch (engine_) {
-      case Engine::kExtended:
-        if (custom_refine_) {
-          cli::TransformBlockRefined(source_.code, target_.code, source_.zone, count, in1, in2, in3,
-                                     Meridian1942(), target_.meridian, target_.zone, degrees_,
-                                     refine_, out1, out2, out3, counts);
-        } else {
-          zazozo::TransformCoordinatesBatch(source_.code, target_.code, source_.zone, count, in1,
-                                            in2, in3, Meridian1942(), target_.meridian,
-                                            target_.zone, degrees_, out1, out2, out3, counts);
-        }
-        break;
+  static cli::PointTransformation MakeTransformation(const std::string& source,
+                                                     const std::string& target,
+                                                     std::optional<bool> refine,
+                                                     const std::string& angles,
+                                                     const std::string& engine) {
+    if (angles != "deg" && angles != "dms-packed") {
+      throw InputError("nieznany zapis kątów \"" + angles + "\" (deg albo dms-packed)");
     }
+    // The one place where the engine is chosen.
+    return cli::PointTransformation(cli::ParseCoordSystem(source), cli::ParseCoordSystem(target),
+                                    angles == "dms-packed", refine, ParseEngine(engine));
   }
 
   std::vector<bool> WrongZone2000(std::size_t count, const double* in2) const {
     std::vector<bool> wrong;
-    if (source_.code != zazozo::cs2000 || source_.meridian == 0) return wrong;
+    const cli::CoordSystemChoice& source = transformation_.source();
+    if (source.code != zazozo::cs2000 || source.meridian == 0) return wrong;
     wrong.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
-      wrong[i] = std::trunc(in2[i] / 1000000) != source_.meridian / 3;
+      wrong[i] = std::trunc(in2[i] / 1000000) != source.meridian / 3;
     }
     return wrong;
   }
 
-  double Meridian1942() const {
-    return source_.code == zazozo::cs1942 ? source_.meridian : target_.meridian;
-  }
-
-  cli::CoordSystemChoice source_;
-  cli::CoordSystemChoice target_;
-  Engine engine_;
-  bool degrees_ = true;
+  cli::PointTransformation transformation_;
   bool refine_ = true;
-  bool custom_refine_ = false;
 };
 
 using DoubleArray = py::array_t<double, py::array::c_style>;

@@ -6,7 +6,9 @@ in decimal degrees. Only ``__geo_interface__`` uses GeoJSON's order (easting
 then northing, longitude then latitude), as every GIS expects.
 
 Systems are named as ``arkusz transform`` names them: ``wgs84`` (EPSG:4326),
-``wgs84-xyz`` (EPSG:4978), ``krasovsky``, ``1942:15|18|21|24``,
+``wgs84-xyz`` (EPSG:4978), ``krasovsky``, the 1942 6-degree zones
+``1942-6:15``, ``1942-6:21`` (also ``1942:15``, ``1942:21``; EPSG:3333, 3334)
+and 3-degree strips ``1942-3:15`` .. ``1942-3:24`` (EPSG:3329-3332),
 ``1965:1`` .. ``1965:5`` (EPSG:3120, 2172-2175), ``1992`` (EPSG:2180),
 ``2000:5`` .. ``2000:8`` (EPSG:2176-2179; plain ``2000`` as a target chooses
 the zone from the longitude), ``local``; EPSG codes also as ``"EPSG:2180"``.
@@ -47,7 +49,10 @@ __all__ = [
 #: 1 "Przeliczenie niemożliwe (punkt spoza strefy?)"; 2 "wspolrzedne z poza
 #: obszaru odwzorowania"; 3 the library's 1965 zone message; 4 a result that
 #: is not a finite number; 5 a 2000 point whose Y names another zone than the
-#: source system; 6 another message of the library.
+#: source system; 6 another message of the library; 7 a latitude or longitude
+#: out of range; 8 a point outside the 2000 system's zones 5-8 (or an easting
+#: that leaves its zone); 9 a point beyond the area where a 1965 zone's
+#: refinement tables hold.
 STATUS_TEXTS = dict(_arkusz.STATUS_TEXTS)
 
 #: The names the ``engine`` keyword of Transformer takes.
@@ -131,13 +136,16 @@ class Transformer:
         the library's own form.
     engine: the arithmetic that carries the transformation; ``ENGINES``
         lists them. ``"extended"`` (the default) is the reference, in 80-bit
-        extended precision.
+        extended precision; ``"double"`` is faster and agrees with it within
+        1 micrometre and 1e-11 degree (with a refinement other than the
+        library's own the reference runs).
 
     Raises ValueError (a Polish message) for an unknown system, angle form
-    or engine, or for two 1942 strips of different meridians.
+    or engine.
 
-    Geodetic results carry the library's resolution: the angle truncated to
-    the millisecond of arc plus one millisecond.
+    Results follow ``arkusz transform``: geodetic results in decimal degrees
+    at full precision (packed D.MMSS, with its millisecond resolution, only
+    with ``angles="dms-packed"``); heights as described under ``transform``.
     """
 
     def __init__(self, source, target, refine=None, *, angles="deg", engine="extended"):
@@ -167,9 +175,13 @@ class Transformer:
             numpy arrays of any shape, anything ``numpy.asarray`` takes, or
             scalars; the results are of the same kind (array, list, tuple or
             float) and shape.
-        h: heights in metres (geocentric Z), of the same shape; None counts
-            as 0 and gives no third result. A 1965 or 2000 point with height
-            0 enters the datum shift at 150 m, as in the library.
+        h: heights in metres (geocentric Z), of the same shape; None gives
+            no third result. Between plane systems a height is a normal
+            height and passes through unchanged; inside, it serves as the
+            approximate ellipsoidal height of the datum step (NaN or None:
+            the mean 150 m; 0: 0). Into or out of a geodetic or geocentric
+            system it is the ellipsoidal height on that datum. A plane point
+            without a height (NaN) sent into a geodetic system gets NaN.
         inplace: write the results into the caller's arrays x, y (and h),
             which must then be C-contiguous writable float64 numpy arrays.
             Otherwise the input is never changed.
@@ -205,7 +217,7 @@ class Transformer:
                     f"(są {in3.shape} i {shape})"
                 )
         else:
-            in3 = numpy.zeros(shape)
+            in3 = numpy.full(shape, numpy.nan)
         if inplace:
             out1, out2, out3 = in1, in2, in3
         else:

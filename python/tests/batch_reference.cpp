@@ -1,12 +1,12 @@
-// The reference for the module's tests: runs the geodetic library's batch
-// entry point (or, for a refinement other than the library's, the command
-// line's block transformation) on arrays read from files, and writes what it
-// returns. One job per line of standard input:
+// The reference for the module's tests: runs the program's point
+// transformation (the library's batch entry point with the program's
+// conventions, as `arkusz transform` runs it) on arrays read from files, and
+// writes what it returns. One job per line of standard input:
 //   SOURCE TARGET REFINE ANGLES COUNT INPUT OUTPUT
 // REFINE is none, true or false; ANGLES deg or dms-packed. INPUT holds COUNT
 // doubles of each of In1, In2, In3; OUTPUT receives COUNT doubles of each of
-// Out1, Out2, Out3 (NaN where the batch wrote nothing) and COUNT int32
-// message counts, and OUTPUT.messages the messages, one a line.
+// Out1, Out2, Out3 (NaN where a point failed) and COUNT int32 message counts
+// (-1: a result that is no finite number), and OUTPUT.messages the messages, one a line.
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -18,7 +18,7 @@
 
 #include "cli/batch.h"
 #include "cli/coord_systems.h"
-#include "cli/transform_block.h"
+#include "cli/point_transformation.h"
 #include "geodesy/zazozo.h"
 #include "geodesy/zazozo_batch.h"
 #include "platform/message_box.h"
@@ -51,29 +51,17 @@ int RunJob(const std::string& line) {
   const cli::CoordSystemChoice target = cli::ParseCoordSystem(target_name);
   std::optional<bool> refine;
   if (refine_name != "none") refine = refine_name == "true";
-  const bool degrees = angles == "deg";
   std::ifstream input(input_path, std::ios::binary);
   const std::vector<double> in1 = ReadDoubles(input, count);
   const std::vector<double> in2 = ReadDoubles(input, count);
   const std::vector<double> in3 = ReadDoubles(input, count);
-  std::vector<double> out1(count, std::nan("")), out2(count, std::nan("")),
-      out3(count, std::nan(""));
+  std::vector<double> out1(count), out2(count), out3(count);
   std::vector<std::int32_t> counts(count, 0);
   std::vector<std::string>& messages = cli::ThreadMessages();
   messages.clear();
-  const bool library_refine = !(source.code == zazozo::cs1965 && target.code == zazozo::cs1965);
-  const double meridian1942 = source.code == zazozo::cs1942 ? source.meridian : target.meridian;
-  if (refine && *refine != library_refine &&
-      (source.code == zazozo::cs1965 || target.code == zazozo::cs1965)) {
-    cli::TransformBlockRefined(source.code, target.code, source.zone, count, in1.data(), in2.data(),
-                               in3.data(), meridian1942, target.meridian, target.zone, degrees,
-                               *refine, out1.data(), out2.data(), out3.data(), counts.data());
-  } else {
-    zazozo::TransformCoordinatesBatch(source.code, target.code, source.zone, count, in1.data(),
-                                      in2.data(), in3.data(), meridian1942, target.meridian,
-                                      target.zone, degrees, out1.data(), out2.data(), out3.data(),
-                                      counts.data());
-  }
+  const cli::PointTransformation transformation(source, target, angles == "dms-packed", refine);
+  transformation.Run(count, in1.data(), in2.data(), in3.data(), out1.data(), out2.data(),
+                     out3.data(), counts.data());
   std::ofstream output(output_path, std::ios::binary);
   Write(output, out1);
   Write(output, out2);

@@ -160,7 +160,7 @@ def test_other_calls_leave_the_input_unchanged():
         (("xyz", "1992"), ValueError, 'nieznany układ współrzędnych "xyz"'),
         (("1992", "EPSG:9999"), ValueError, "nieznany układ współrzędnych"),
         (("1965:6", "1992"), ValueError, "nieznany układ"),
-        (("1942:15", "1942:21"), ValueError, "różnych południkach"),
+        (("1942:18", "1992"), ValueError, "1942-3:18"),
     ],
 )
 def test_unknown_systems_raise_with_the_polish_text(arguments, error, text):

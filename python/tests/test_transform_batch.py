@@ -1,4 +1,4 @@
-"""Transformer against the library's batch entry point, bit for bit.
+"""Transformer against the program's point transformation, bit for bit.
 
 Every pair of systems of `arkusz transform`, random arrays that mix points
 near Poland, points far outside every system and values that are no
@@ -15,7 +15,8 @@ import pytest
 import arkusz
 
 SOURCES = [
-    "wgs84", "wgs84-xyz", "krasovsky", "1942:15", "1942:18", "1942:21", "1942:24",
+    "wgs84", "wgs84-xyz", "krasovsky", "1942:15", "1942:21",
+    "1942-3:15", "1942-3:18", "1942-3:21", "1942-3:24",
     "1965:1", "1965:2", "1965:3", "1965:4", "1965:5", "1992",
     "2000:5", "2000:6", "2000:7", "2000:8", "local",
 ]
@@ -24,13 +25,7 @@ COUNT = 96
 ZONE_TEXT = "Bledny numer strefy. Nalezy podac liczbe z przedzialu (1-5)"
 
 
-def _different_1942_strips(source, target):
-    return source.startswith("1942:") and target.startswith("1942:") and source != target
-
-
-PAIRS = [
-    (s, t) for s, t in itertools.product(SOURCES, TARGETS) if not _different_1942_strips(s, t)
-]
+PAIRS = list(itertools.product(SOURCES, TARGETS))
 # The refinement chosen against the library's on every pair through a 1965 zone.
 REFINED = [
     (s, t, refine)
@@ -92,6 +87,10 @@ def _status_of(message):
     texts = {text: code for code, text in arkusz.STATUS_TEXTS.items() if text}
     if message.startswith(ZONE_TEXT):
         return 3
+    if message.startswith("Punkt poza obszarem strefy"):
+        return 9
+    if message.startswith("Współrzędna Y wychodzi poza pas strefy układu 2000"):
+        return 8
     return texts.get(message, 6)
 
 
@@ -140,7 +139,7 @@ def _expected_status(source, inputs, values, counts, messages):
         if counts[i] > 0:
             status[i] = _status_of(messages[message])
             message += counts[i]
-        elif not numpy.isfinite(values[:, i]).all():
+        elif counts[i] == -1:
             status[i] = 4
     assert message == len(messages)
     if source.startswith("2000:"):
@@ -176,16 +175,9 @@ def _check(job, run, compare_values=True):
 
 @pytest.mark.parametrize("source,target", PAIRS)
 def test_every_pair_matches_the_batch_entry_point(reference_runs, source, target):
-    geodetic_target = target in ("wgs84", "krasovsky")
-    # Degrees out are the module's reading of the packed values: compared
-    # bit for bit in the packed form, by status in degrees.
     packed = (source, target, None, "dms-packed")
     _check(packed, reference_runs[packed])
-    _check(
-        (source, target, None, "deg"),
-        reference_runs[(source, target, None, "deg")],
-        compare_values=not geodetic_target,
-    )
+    _check((source, target, None, "deg"), reference_runs[(source, target, None, "deg")])
 
 
 @pytest.mark.parametrize("source,target,refine", REFINED)
@@ -193,7 +185,7 @@ def test_a_chosen_refinement_matches_the_block_transformation(
     reference_runs, source, target, refine
 ):
     job = (source, target, refine, "deg")
-    _check(job, reference_runs[job], compare_values=target not in ("wgs84", "krasovsky"))
+    _check(job, reference_runs[job])
 
 
 @pytest.mark.parametrize("source,target", HUGE_PAIRS)
@@ -209,15 +201,23 @@ def _degrees(packed):
     return -value if packed < 0 else value
 
 
-def test_degrees_out_are_the_packed_values_read_as_degrees(reference_runs):
+def test_degrees_out_are_unrounded_within_the_millisecond_below_the_packed_values(
+    reference_runs,
+):
+    # The packed form is the angle truncated to the millisecond of arc plus
+    # one millisecond; degrees come out at full precision, so each lies in
+    # the millisecond below its packed value (up to the packed value's own
+    # rounding to double).
+    millisecond = 1 / 3600000
     for target in ("wgs84", "krasovsky"):
         job = ("1992", target, None, "dms-packed")
         inputs, values, counts, _ = reference_runs[job]
         near = (numpy.abs(inputs[0] - 5e5) < 4e5) & (numpy.abs(inputs[1] - 5e5) < 4e5)
         ok = (counts == 0) & near
-        lat, lon = arkusz.Transformer("1992", target).transform(inputs[0][ok], inputs[1][ok])
-        expected_lat = [_degrees(v) for v in values[0][ok]]
-        expected_lon = [_degrees(v) for v in values[1][ok]]
-        # Within the one millisecond of arc by which a packed value may round.
-        numpy.testing.assert_allclose(lat, expected_lat, rtol=0, atol=2.8e-7)
-        numpy.testing.assert_allclose(lon, expected_lon, rtol=0, atol=2.8e-7)
+        lat, lon, _ = arkusz.Transformer("1992", target).transform(
+            inputs[0][ok], inputs[1][ok], inputs[2][ok]
+        )
+        for degrees, packed in ((lat, values[0][ok]), (lon, values[1][ok])):
+            expected = numpy.array([_degrees(v) for v in packed])
+            below = numpy.where(expected >= 0, expected - degrees, degrees - expected)
+            assert (below >= -1e-12).all() and (below <= millisecond + 1e-12).all(), target
