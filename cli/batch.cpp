@@ -114,6 +114,35 @@ std::string LineErrorText(const Layout& layout, const Record& record) {
                      ShownText(record.error, std::string::npos));
 }
 
+std::size_t ColumnFromToken(std::string_view token, const std::vector<Field>& header,
+                            bool have_header) {
+  if (token.empty()) throw UsageError("--columns: pusta nazwa kolumny");
+  std::size_t number = 0;
+  const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), number);
+  if (error == std::errc() && end == token.data() + token.size()) {
+    if (number < 1 || number > 100000) {
+      throw UsageError(fmt::format("--columns: zły numer kolumny {}", token));
+    }
+    return number - 1;
+  }
+  if (!have_header) {
+    throw UsageError(fmt::format(
+        "--columns: \"{}\" nie jest numerem kolumny (nazwy kolumn działają z --header)", token));
+  }
+  auto lower = [](std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  for (std::size_t k = 0; k < header.size(); ++k) {
+    if (header[k].value == token) return k;
+  }
+  for (std::size_t k = 0; k < header.size(); ++k) {
+    if (lower(header[k].value) == lower(token)) return k;
+  }
+  throw UsageError(fmt::format("--columns: nagłówek nie ma kolumny \"{}\"", token));
+}
+
 std::vector<std::string>& ThreadMessages() {
   thread_local std::vector<std::string> messages;
   return messages;
@@ -533,7 +562,7 @@ class Runner {
         std::string_view token = rest.substr(0, comma);
         while (!token.empty() && token.front() == ' ') token.remove_prefix(1);
         while (!token.empty() && token.back() == ' ') token.remove_suffix(1);
-        columns.push_back(ColumnFromToken(token, first_fields));
+        columns.push_back(ColumnFromToken(token, first_fields, options_.header));
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
       }
@@ -570,36 +599,6 @@ class Runner {
     }
     if (layout_.order_yx && columns.size() >= 2) std::swap(columns[0], columns[1]);
     layout_.columns = std::move(columns);
-  }
-
-  std::size_t ColumnFromToken(std::string_view token, const std::vector<Field>& header) {
-    if (token.empty()) throw UsageError("--columns: pusta nazwa kolumny");
-    std::size_t number = 0;
-    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), number);
-    if (error == std::errc() && end == token.data() + token.size()) {
-      if (number < 1 || number > 100000) {
-        throw UsageError(fmt::format("--columns: zły numer kolumny {}", token));
-      }
-      return number - 1;
-    }
-    if (!options_.header) {
-      throw UsageError(
-          fmt::format("--columns: \"{}\" nie jest numerem kolumny (nazwy kolumn działają z "
-                      "--header)",
-                      token));
-    }
-    for (std::size_t k = 0; k < header.size(); ++k) {
-      if (header[k].value == token) return k;
-    }
-    auto lower = [](std::string_view text) {
-      std::string out(text);
-      for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      return out;
-    };
-    for (std::size_t k = 0; k < header.size(); ++k) {
-      if (lower(header[k].value) == lower(token)) return k;
-    }
-    throw UsageError(fmt::format("--columns: nagłówek nie ma kolumny \"{}\"", token));
   }
 
   // Shows lines done, rate and share of the file on standard error while a

@@ -185,6 +185,11 @@ int RunCommand(const IoOptions& options, Command& command);
 // call, in order; the program's sink collects them per thread.
 std::vector<std::string>& ThreadMessages();
 
+// The column (from 0) that a --columns token names: a number from 1, or with
+// a header a column's name (exact, then in any case). Throws UsageError.
+std::size_t ColumnFromToken(std::string_view token, const std::vector<Field>& header,
+                            bool have_header);
+
 // Puts the values of a record and a reason together as one line error.
 std::string LineErrorText(const Layout& layout, const Record& record);
 

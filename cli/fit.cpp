@@ -143,35 +143,6 @@ struct ControlColumns {
   std::size_t values[4] = {0, 1, 2, 3};  // source X, Y, target X, Y
 };
 
-std::size_t ColumnFromToken(std::string_view token, const std::vector<Field>& header,
-                            bool have_header) {
-  if (token.empty()) throw UsageError("--columns: pusta nazwa kolumny");
-  std::size_t number = 0;
-  const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), number);
-  if (error == std::errc() && end == token.data() + token.size()) {
-    if (number < 1 || number > 100000) {
-      throw UsageError(fmt::format("--columns: zły numer kolumny {}", token));
-    }
-    return number - 1;
-  }
-  if (!have_header) {
-    throw UsageError(fmt::format(
-        "--columns: \"{}\" nie jest numerem kolumny (nazwy kolumn działają z --header)", token));
-  }
-  auto lower = [](std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-  };
-  for (std::size_t k = 0; k < header.size(); ++k) {
-    if (header[k].value == token) return k;
-  }
-  for (std::size_t k = 0; k < header.size(); ++k) {
-    if (lower(header[k].value) == lower(token)) return k;
-  }
-  throw UsageError(fmt::format("--columns: nagłówek nie ma kolumny \"{}\"", token));
-}
-
 ControlColumns ResolveColumns(const FitOptions& options, const std::vector<Field>& first) {
   ControlColumns columns;
   std::vector<std::size_t> listed;
