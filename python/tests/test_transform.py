@@ -259,3 +259,28 @@ def test_repr_and_docstrings():
         arkusz.Sheet, arkusz.Sheet.outline, arkusz,
     ):
         assert item.__doc__ and len(item.__doc__) > 40, item
+
+
+@pytest.mark.parametrize(
+    "source,target",
+    [("1992", "2000:7"), ("wgs84", "1992"), ("wgs84", "2000:7"), ("1965:3", "2000:6"),
+     ("2000:6", "wgs84"), ("1942-3:18", "1992"), ("1992", "krasovsky")],
+)
+def test_the_double_engine_agrees_with_the_reference_and_fails_where_it_fails(
+    rng, source, target
+):
+    # Points over Poland and a few far beyond, given in the source system.
+    lat = numpy.concatenate([rng.uniform(49, 55, 400), rng.uniform(-89, 89, 40)])
+    lon = numpy.concatenate([rng.uniform(14, 24, 400), rng.uniform(-179, 179, 40)])
+    x, y = arkusz.Transformer("wgs84", source).transform(lat, lon)
+    usable = numpy.isfinite(x)
+    x, y = x[usable], y[usable]
+    reference = arkusz.Transformer(source, target)
+    double = arkusz.Transformer(source, target, engine="double")
+    rx, ry = reference.transform(x, y)
+    dx, dy = double.transform(x, y)
+    numpy.testing.assert_array_equal(reference.status, double.status)
+    ok = reference.status == 0
+    bound = 1e-11 if target in ("wgs84", "krasovsky") else 1e-6
+    assert numpy.abs(rx[ok] - dx[ok]).max() <= bound
+    assert numpy.abs(ry[ok] - dy[ok]).max() <= bound
