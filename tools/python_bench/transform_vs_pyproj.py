@@ -48,13 +48,23 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--points", type=int, default=1_000_000)
     parser.add_argument("--repeats", type=int, default=3)
+    parser.add_argument(
+        "--engine", action="append", choices=arkusz.ENGINES,
+        help="silnik arkusza (można podać kilka razy; domyślnie wszystkie)",
+    )
     args = parser.parse_args()
+    engines = args.engine or list(arkusz.ENGINES)
     rng = numpy.random.default_rng(1)
     print(f"{args.points} punktów, najlepszy z {args.repeats} pomiarów")
-    print(f"{'operacja':<18}{'arkusz ns/pkt':>15}{'pyproj ns/pkt':>15}{'arkusz/pyproj':>15}")
-    for name, source, target, oracle_source, oracle_target in OPERATIONS:
+    print(
+        f"{'operacja':<18}{'silnik':<10}{'arkusz ns/pkt':>15}{'pyproj ns/pkt':>15}"
+        f"{'arkusz/pyproj':>15}"
+    )
+    for (name, source, target, oracle_source, oracle_target), engine in (
+        (operation, engine) for operation in OPERATIONS for engine in engines
+    ):
         x, y = points(source, args.points, rng)
-        ours = arkusz.Transformer(source, target)
+        ours = arkusz.Transformer(source, target, engine=engine)
         theirs = pyproj.Transformer.from_crs(oracle_source, oracle_target)
         a, b = ours.transform(x, y)
         pa, pb = theirs.transform(x, y)
@@ -65,7 +75,8 @@ def main():
             t_ours = min(t_ours, best_time(lambda: ours.transform(x, y), 1))
             t_theirs = min(t_theirs, best_time(lambda: theirs.transform(x, y), 1))
         print(
-            f"{name:<18}{t_ours / args.points * 1e9:>15.1f}{t_theirs / args.points * 1e9:>15.1f}"
+            f"{name:<18}{engine:<10}{t_ours / args.points * 1e9:>15.1f}"
+            f"{t_theirs / args.points * 1e9:>15.1f}"
             f"{t_ours / t_theirs:>15.2f}   (największa różnica {difference * 1000:.4f} mm)"
         )
 
