@@ -8,7 +8,6 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
