@@ -143,6 +143,21 @@ std::size_t ColumnFromToken(std::string_view token, const std::vector<Field>& he
   throw UsageError(fmt::format("--columns: nagłówek nie ma kolumny \"{}\"", token));
 }
 
+std::vector<std::size_t> ColumnsFromList(std::string_view list, const std::vector<Field>& header,
+                                         bool have_header) {
+  std::vector<std::size_t> columns;
+  while (true) {
+    const std::size_t comma = list.find(',');
+    std::string_view token = list.substr(0, comma);
+    while (!token.empty() && token.front() == ' ') token.remove_prefix(1);
+    while (!token.empty() && token.back() == ' ') token.remove_suffix(1);
+    columns.push_back(ColumnFromToken(token, header, have_header));
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return columns;
+}
+
 std::vector<std::string>& ThreadMessages() {
   thread_local std::vector<std::string> messages;
   return messages;
@@ -556,16 +571,7 @@ class Runner {
     const std::size_t optional = command_.OptionalColumns();
     std::vector<std::size_t> columns;
     if (!options_.columns.empty()) {
-      std::string_view rest = options_.columns;
-      while (true) {
-        const std::size_t comma = rest.find(',');
-        std::string_view token = rest.substr(0, comma);
-        while (!token.empty() && token.front() == ' ') token.remove_prefix(1);
-        while (!token.empty() && token.back() == ' ') token.remove_suffix(1);
-        columns.push_back(ColumnFromToken(token, first_fields, options_.header));
-        if (comma == std::string_view::npos) break;
-        rest.remove_prefix(comma + 1);
-      }
+      columns = ColumnsFromList(options_.columns, first_fields, options_.header);
       if (columns.size() < required || columns.size() > required + optional) {
         throw UsageError(optional == 0
                              ? fmt::format("--columns: potrzeba {} kolumn(y), podano {}", required,

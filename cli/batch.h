@@ -189,6 +189,9 @@ std::vector<std::string>& ThreadMessages();
 // a header a column's name (exact, then in any case). Throws UsageError.
 std::size_t ColumnFromToken(std::string_view token, const std::vector<Field>& header,
                             bool have_header);
+// The columns of a comma-separated --columns list, each token as ColumnFromToken reads it.
+std::vector<std::size_t> ColumnsFromList(std::string_view list, const std::vector<Field>& header,
+                                         bool have_header);
 
 // Puts the values of a record and a reason together as one line error.
 std::string LineErrorText(const Layout& layout, const Record& record);

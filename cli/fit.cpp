@@ -147,16 +147,7 @@ ControlColumns ResolveColumns(const FitOptions& options, const std::vector<Field
   ControlColumns columns;
   std::vector<std::size_t> listed;
   if (!options.columns.empty()) {
-    std::string_view rest = options.columns;
-    while (true) {
-      const std::size_t comma = rest.find(',');
-      std::string_view token = rest.substr(0, comma);
-      while (!token.empty() && token.front() == ' ') token.remove_prefix(1);
-      while (!token.empty() && token.back() == ' ') token.remove_suffix(1);
-      listed.push_back(ColumnFromToken(token, first, options.header));
-      if (comma == std::string_view::npos) break;
-      rest.remove_prefix(comma + 1);
-    }
+    listed = ColumnsFromList(options.columns, first, options.header);
     if (listed.size() != 4 && listed.size() != 5) {
       throw UsageError(fmt::format(
           "--columns: potrzeba 4 kolumn (X, Y źródłowe, X, Y docelowe) albo 5 (nazwa punktu i te "
