@@ -46,7 +46,9 @@ bool SheetBoundsFromDesignation1965(const std::string& designation, double& Xmin
   const std::int32_t zone = grid::ReadNumber(remaining, 1);
   if (!IsZone(zone)) return false;
 
-  // The 1:100 000 sheet: row and column digits, 0 to 9 alike.
+  // The 1:100 000 sheet: row and column digits, 0 to 9 alike. One digit each
+  // names no row or column outside the zone's 10 × 10 grid, and the encoding
+  // covers the whole grid, so every sheet that decodes is one it names.
   const GridOrigin& origin = kZoneGridOrigin[zone - 1];
   Xmax = origin.X0;
   Ymin = origin.Y0;

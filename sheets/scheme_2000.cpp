@@ -8,6 +8,13 @@
 // Y = zone · 1 000 000 + 332 000. A 1:10 000 sheet divides either into
 // quadrants (1:5000) or into 5 × 5 cells (1:2000, numbered 01 to 25), and a
 // 1:2000 cell into quadrants twice more (1:1000, 1:500).
+//
+// The zone's grid is rows 0 to 999 (what three digits write, up to
+// X = 9 920 000) and, at every level, the sheets whose west edge lies in the
+// zone (Y below (zone + 1) · 1 000 000): columns 0 to 83 of 1:10 000, the last
+// of them reaching 4 km past the zone's end. These are exactly the sheets the
+// encoding names for the points of the zone; the decoding refuses every other
+// sheet, such as column 84 to 99 or the eastern 1:5000 quadrants of column 83.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -31,6 +38,33 @@ constexpr double kColumnWidth = 8000;
 // The designation writes the row in three digits and the column in two.
 constexpr std::int32_t kRows = 1000;
 constexpr std::int32_t kColumns = 100;
+
+// The eastings of a zone: zone · 1 000 000 ≤ Y < (zone + 1) · 1 000 000.
+bool ZoneHolds(std::int32_t zone, double Y) {
+  return Y >= kZoneWidth * zone && Y < kZoneWidth * (zone + 1);
+}
+
+// A sheet of the zone's grid has its west edge in the zone: the encoding puts
+// a point of the zone into a sheet whose west edge lies at or west of it, and
+// never west of the grid's first column.
+bool OnZoneGrid(std::int32_t zone, double Ymin) {
+  return ZoneHolds(zone, Ymin);
+}
+
+// Narrows the running sheet by one level with `step` (which reads its field
+// from the designation) and keeps the narrower sheet only where it is still on
+// the zone's grid. On false the four bounds are unchanged.
+template <typename Step>
+bool StepOnZoneGrid(std::int32_t zone, double& Xmin, double& Ymin, double& Xmax, double& Ymax,
+                    Step step) {
+  double xmin = Xmin, ymin = Ymin, xmax = Xmax, ymax = Ymax;
+  if (!step(xmin, ymin, xmax, ymax) || !OnZoneGrid(zone, ymin)) return false;
+  Xmin = xmin;
+  Ymin = ymin;
+  Xmax = xmax;
+  Ymax = ymax;
+  return true;
+}
 
 // The field count of the upper levels, as the scheme has always formed it:
 // whole kilometres cut toward zero, less the grid origin in kilometres, over
@@ -63,15 +97,15 @@ std::int64_t HoldingColumn(double y_in_zone, std::int64_t column) {
 
 std::string DesignationFromPoint2000(std::int32_t Scale, double X, double Y) {
   std::int32_t zone = kFirstZone;
-  while (zone <= kLastZone && !(Y >= kZoneWidth * zone && Y < kZoneWidth * (zone + 1))) ++zone;
+  while (zone <= kLastZone && !ZoneHolds(zone, Y)) ++zone;
   if (zone > kLastZone) return {};  // no zone holds Y
   const double zone_base = kZoneWidth * zone;
   const double y_in_zone = Y - zone_base;
 
-  // Our own rule: a point outside the grid that three row digits and two
-  // column digits can write (rows 0..999, columns 0..99) has no designation, so
-  // the encoding writes none rather than a text that names no sheet. Tested
-  // before any count is formed, so every count below is small.
+  // Our own rule: a point outside the zone's grid (rows 0..999, from the grid's
+  // first column to the zone's end) has no designation, so the encoding writes
+  // none rather than a text that names no sheet. Tested before any count is
+  // formed, so every count below is small.
   if (!(X > kGridSouth && X <= kGridSouth + kRowHeight * kRows)) return {};
   if (!(y_in_zone >= kGridWestInZone)) return {};  // columns end within the zone, below 100
 
@@ -132,27 +166,44 @@ bool SheetBoundsFromDesignation2000(const std::string& designation, double& Xmin
     return false;
   }
 
+  // A column past the zone's end (84 to 99) names no sheet of the zone's grid:
+  // refused here, before any output is written or any later field is read.
+  const double west = kZoneWidth * zone + kGridWestInZone + kColumnWidth * column;
+  if (!OnZoneGrid(zone, west)) return false;
   Xmax = kGridSouth + kRowHeight * (row + 1);
-  Ymin = kZoneWidth * zone + kGridWestInZone + kColumnWidth * column;
+  Ymin = west;
   Xmin = Xmax - kRowHeight;
   Ymax = Ymin + kColumnWidth;
   if (remaining.empty()) return true;
   if (!grid::ConsumeDot(remaining)) return false;
   if (remaining.empty()) return true;  // a single "." may end a 1:10 000 designation
 
+  // Below the 1:10 000 level only column 83 can leave the zone: its sheets east
+  // of the zone's end are refused as they are read, and leave the bounds of the
+  // level above.
+  const auto quadrant = [&remaining](std::int32_t scale) {
+    return [&remaining, scale](double& xmin, double& ymin, double& xmax, double& ymax) {
+      return grid::QuadrantStepToScale(remaining, scale, xmin, ymin, xmax, ymax);
+    };
+  };
   if (remaining.size() == 1) {  // one character: a 1:5000 quadrant
-    return grid::QuadrantStepToScale(remaining, 5000, Xmin, Ymin, Xmax, Ymax);
+    return StepOnZoneGrid(zone, Xmin, Ymin, Xmax, Ymax, quadrant(5000));
   }
 
   const std::int32_t cell = grid::ReadNumber(remaining, 2);  // a "." in it raises
-  if (!grid::CellStep(cell, Xmin, Ymin, Xmax, Ymax)) return false;
+  if (!StepOnZoneGrid(zone, Xmin, Ymin, Xmax, Ymax,
+                      [cell](double& xmin, double& ymin, double& xmax, double& ymax) {
+                        return grid::CellStep(cell, xmin, ymin, xmax, ymax);
+                      })) {
+    return false;
+  }
   if (remaining.empty()) return true;
 
   // The 1:1000 and 1:500 quadrants, each after a "."; an empty quadrant field
   // raises the conversion error inside the step.
   for (const std::int32_t scale : {1000, 500}) {
     if (!grid::ConsumeDot(remaining)) return false;
-    if (!grid::QuadrantStepToScale(remaining, scale, Xmin, Ymin, Xmax, Ymax)) return false;
+    if (!StepOnZoneGrid(zone, Xmin, Ymin, Xmax, Ymax, quadrant(scale))) return false;
     if (remaining.empty()) return true;
   }
   return false;  // nothing may follow the 1:500 quadrant

@@ -123,9 +123,15 @@ bool GridHoldsPoint1965(std::int32_t zone, double X, double Y);
 // ("7.209.22.23.3.2"). A single trailing "." after the column is accepted.
 //   designation             in   the text.
 //   Xmin, Ymin, Xmax, Ymax  out  the sheet; on false, partly written or not.
-// Returns false for text that does not follow that grammar. Throws
-// platform::ConvertError where the zone digit, the 1:5000 quadrant, the cell
-// number or a quadrant after the cell is a "." or missing.
+// Returns false for text that does not follow that grammar, and for a sheet
+// that is not on the zone's grid: rows 0-999 all are, but a sheet whose west
+// edge lies past the zone's end (Y >= (zone + 1) * 1 000 000) is not, so
+// columns 84-99 are refused at every level, and so are the sub-sheets of
+// column 83 east of the zone's end. The sheets accepted are exactly those
+// DesignationFromPoint2000 names. Throws platform::ConvertError where the zone
+// digit, the 1:5000 quadrant, the cell number or a quadrant after the cell is
+// a "." or missing (not for a column past the zone's end, which is refused
+// before any later field is read).
 bool SheetBoundsFromDesignation2000(const std::string& designation, double& Xmin, double& Ymin,
                                     double& Xmax, double& Ymax);
 // DesignationFromPoint2000: the designation of the sheet of the scale that
@@ -136,7 +142,8 @@ bool SheetBoundsFromDesignation2000(const std::string& designation, double& Xmin
 //   Scale  in  denominator.
 //   X, Y   in  metres, 2000 system; the zone is the millions digit of Y (5-8).
 // Returns the empty text where no zone 5-8 holds Y or the point lies outside
-// the grid that the row and column digits can write.
+// the zone's grid (X up to 4 920 000 or above 9 920 000, or Y west of the
+// zone's first column at zone * 1 000 000 + 332 000).
 std::string DesignationFromPoint2000(std::int32_t Scale, double X, double Y);
 
 // DesignationFromPointMillion: the international 1:1 000 000 sheet, "M33" to

@@ -30,8 +30,11 @@ const DecodeCase kDecodeCases[] = {
     {"7.209.22.23.3.2", {5965250, 7511600, 5965500, 7512000}},  // 1:500
     {"7.209.5", {5965000, 7372000, 5970000, 7380000}},          // one-digit column at the end
     {"7.209.05", {5965000, 7372000, 5970000, 7380000}},
-    {"5.000.00", {4920000, 5332000, 4925000, 5340000}},         // the grid's first sheet
-    {"8.999.99.25.4.4", {9915000, 9131600, 9915250, 9132000}},  // no range test on row, column
+    {"5.000.00", {4920000, 5332000, 4925000, 5340000}},  // the grid's first sheet
+    // The grid's north-east corner: row 999 and column 83, the zone's last,
+    // whose 1:500 sheets end at the zone's end. Formerly any column decoded,
+    // 8.999.99.25.4.4 too; see zone_grid_test.cpp.
+    {"8.999.83.23.3.2", {9915250, 8999600, 9915500, 9000000}},
 };
 
 TEST(SheetBoundsFromDesignation2000, DecodesEveryLevel) {
