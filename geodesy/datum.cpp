@@ -298,6 +298,15 @@ void Wgs84To1942Point(double B, double L, double H, double& X, double& Y, double
          X, Y, Z);
 }
 
+// WGS84 geodetic to geocentric coordinates on the same datum (no shift).
+template <class Real>
+void Wgs84GeodeticToGeocentricPoint(double B, double L, double H, double& X, double& Y,
+                                    double& Z) {
+  const Real f = kWgs84Flattening;
+  const double e2 = static_cast<double>(2 * f - f * f);
+  Assign(GeodeticToGeocentric<Real>(kWgs84SemiMajorAxis, e2, B, L, H), X, Y, Z);
+}
+
 template <class Real>
 void KrasovskyToWgs84Point(double B, double L, double H, double& X, double& Y, double& Z) {
   Assign(HelmertShift(Helmert1942ToWgs84,
@@ -334,6 +343,14 @@ void Wgs84GeodeticTo1942Geocentric(std::size_t Count, const double* B, const dou
 }
 
 template <class Real>
+void Wgs84GeodeticToWgs84Geocentric(std::size_t Count, const double* B, const double* L,
+                                    const double* H, double* X, double* Y, double* Z) {
+  for (std::size_t i = 0; i < Count; ++i) {
+    Wgs84GeodeticToGeocentricPoint<Real>(B[i], L[i], H[i], X[i], Y[i], Z[i]);
+  }
+}
+
+template <class Real>
 void KrasovskyGeodeticToWgs84Geocentric(std::size_t Count, const double* B, const double* L,
                                         const double* H, double* X, double* Y, double* Z) {
   for (std::size_t i = 0; i < Count; ++i) {
@@ -360,6 +377,8 @@ void GeocentricToWgs84Geodetic(std::size_t Count, const double* X, const double*
 #define ZAZOZO_INSTANTIATE(Real)                                                               \
   template void Wgs84GeodeticTo1942Geocentric<Real>(std::size_t, const double*, const double*, \
                                                     const double*, double*, double*, double*); \
+  template void Wgs84GeodeticToWgs84Geocentric<Real>(std::size_t, const double*, const double*,    \
+                                                     const double*, double*, double*, double*);  \
   template void KrasovskyGeodeticToWgs84Geocentric<Real>(                                      \
       std::size_t, const double*, const double*, const double*, double*, double*, double*);    \
   template void GeocentricToKrasovskyGeodetic<Real>(std::size_t, const double*, const double*, \

@@ -37,6 +37,10 @@ Failure KrasovskyFromZone1965(std::int32_t Zone, double& Latitude, double& Longi
 template <class Real = long double>
 void Wgs84GeodeticTo1942Geocentric(std::size_t Count, const double* B, const double* L,
                                    const double* H, double* X, double* Y, double* Z);
+// WGS84 geodetic to WGS84 geocentric coordinates: one datum, no shift.
+template <class Real = long double>
+void Wgs84GeodeticToWgs84Geocentric(std::size_t Count, const double* B, const double* L,
+                                    const double* H, double* X, double* Y, double* Z);
 template <class Real = long double>
 void KrasovskyGeodeticToWgs84Geocentric(std::size_t Count, const double* B, const double* L,
                                         const double* H, double* X, double* Y, double* Z);

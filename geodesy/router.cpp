@@ -57,10 +57,13 @@ enum class Step : std::uint8_t {
   From1992,
   To2000,
   From2000,
+  // WGS84 geodetic to WGS84 geocentric on the one datum: the batch with
+  // BatchOptions::exactWgs84Geocentric only, never the router's table.
+  Wgs84GeodeticToWgs84Geocentric,
 };
 
 bool TakesThreeValues(Step step) {
-  return step <= Step::GeocentricToWgs84Geodetic;
+  return step <= Step::GeocentricToWgs84Geodetic || step == Step::Wgs84GeodeticToWgs84Geocentric;
 }
 
 // The longest chain, e.g. local -> 1992: l g21 c d N.
@@ -189,6 +192,10 @@ void RunStep(Step step, const StepParameters& p, const Values& in, Values& out) 
     case Step::From2000:
       System2000ToWgs84(in.first, in.second, out.first, out.second);
       break;
+    case Step::Wgs84GeodeticToWgs84Geocentric:
+      internal::Wgs84GeodeticToWgs84Geocentric(1, &in.first, &in.second, &in.third, &out.first,
+                                               &out.second, &out.third);
+      break;
   }
 }
 
@@ -269,6 +276,10 @@ void RunStepBatch(Step step, const StepParameters& p, std::size_t n, const Block
       break;
     case Step::From2000:
       internal::System2000ToWgs84<Real>(n, in.first, in.second, out.first, out.second, failures);
+      break;
+    case Step::Wgs84GeodeticToWgs84Geocentric:
+      internal::Wgs84GeodeticToWgs84Geocentric<Real>(n, in.first, in.second, in.third, out.first,
+                                                     out.second, out.third);
       break;
   }
 }
@@ -387,22 +398,43 @@ void TransformCoordinates(std::int32_t Source, std::int32_t Target, std::int32_t
 
 namespace {
 
+// The chain of a pair under the batch's options.
+Chain BatchChain(const BatchOptions& options, std::int32_t source, std::int32_t target) {
+  if (!IsSystem(source) || !IsSystem(target)) return Chain{};
+  if (options.exactWgs84Geocentric && source == csWgs84Geodetic && target == csWgs84Geocentric) {
+    return Chain{Step::Wgs84GeodeticToWgs84Geocentric};
+  }
+  return ChainOf(source, target);
+}
+
+bool Refine1965(const BatchOptions& options, std::int32_t source, std::int32_t target) {
+  switch (options.refine1965) {
+    case BatchOptions::Refine1965::Always:
+      return true;
+    case BatchOptions::Refine1965::Never:
+      return false;
+    case BatchOptions::Refine1965::AsRouter:
+      break;
+  }
+  return !(source == cs1965 && target == cs1965);
+}
+
 template <class Real>
-void TransformBatch(std::int32_t Source, std::int32_t Target, std::int32_t SourceZone,
-                    std::size_t Count, const double* In1, const double* In2, const double* In3,
-                    double CentralMeridian1942, double CentralMeridian2000, std::int32_t TargetZone,
-                    bool AnglesInDegrees, double* Out1, double* Out2, double* Out3,
-                    std::int32_t* MessageCounts) {
+void TransformBatch(const BatchOptions& options, std::int32_t Source, std::int32_t Target,
+                    std::int32_t SourceZone, std::size_t Count, const double* In1,
+                    const double* In2, const double* In3, double CentralMeridian1942,
+                    double CentralMeridian2000, std::int32_t TargetZone, bool AnglesInDegrees,
+                    double* Out1, double* Out2, double* Out3, std::int32_t* MessageCounts) {
   // Block by block, step by step over the block: the same values as
   // TransformCoordinates point by point (see there for the rules), with the
   // messages of each point kept and shown in point order after the block.
-  const bool validPair = IsSystem(Source) && IsSystem(Target);
-  const Chain& chain = validPair ? ChainOf(Source, Target) : Chain{};
+  const Chain chain = BatchChain(options, Source, Target);
   const StepParameters parameters{SourceZone, TargetZone, CentralMeridian1942, CentralMeridian2000,
-                                  !(Source == cs1965 && Target == cs1965)};
+                                  Refine1965(options, Source, Target)};
   const bool substitutes = Source == cs1965 || Source == cs2000;
   const bool geodeticSource = HasGeodeticAngles(Source);
   const bool geodeticTarget = HasGeodeticAngles(Target);
+  const bool radians = options.geodeticRadians;
 
   // Copies of the input (the outputs' values before the chain), the values
   // flowing through the chain and those of the next step, the height.
@@ -421,7 +453,7 @@ void TransformBatch(std::int32_t Source, std::int32_t Target, std::int32_t Sourc
     for (std::size_t i = 0; i < n; ++i) {
       double in1 = In1[start + i], in2 = In2[start + i];
       const double in3 = In3[start + i];
-      if (geodeticSource) {
+      if (geodeticSource && !radians) {
         in1 = internal::PackedDmsToRadians<Real>(AnglesInDegrees, in1);
         in2 = internal::PackedDmsToRadians<Real>(AnglesInDegrees, in2);
       }
@@ -472,7 +504,7 @@ void TransformBatch(std::int32_t Source, std::int32_t Target, std::int32_t Sourc
       }
       double out1 = current->first[i], out2 = current->second[i], out3 = third[i];
       if (substituted[i] && Target != csWgs84Geocentric) out3 = 0.0;
-      if (geodeticTarget) {
+      if (geodeticTarget && !radians) {
         out1 = RadiansToPackedDms(out1);
         out2 = RadiansToPackedDms(out2);
       }
@@ -493,9 +525,22 @@ void TransformCoordinatesBatch(std::int32_t Source, std::int32_t Target, std::in
                                double CentralMeridian2000, std::int32_t TargetZone,
                                bool AnglesInDegrees, double* Out1, double* Out2, double* Out3,
                                std::int32_t* MessageCounts, Engine engine) {
+  BatchOptions options;
+  options.engine = engine;
+  TransformCoordinatesBatch(options, Source, Target, SourceZone, Count, In1, In2, In3,
+                            CentralMeridian1942, CentralMeridian2000, TargetZone, AnglesInDegrees,
+                            Out1, Out2, Out3, MessageCounts);
+}
+
+void TransformCoordinatesBatch(const BatchOptions& options, std::int32_t Source,
+                               std::int32_t Target, std::int32_t SourceZone, std::size_t Count,
+                               const double* In1, const double* In2, const double* In3,
+                               double CentralMeridian1942, double CentralMeridian2000,
+                               std::int32_t TargetZone, bool AnglesInDegrees, double* Out1,
+                               double* Out2, double* Out3, std::int32_t* MessageCounts) {
   const auto transform =
-      engine == Engine::Double ? TransformBatch<double> : TransformBatch<long double>;
-  transform(Source, Target, SourceZone, Count, In1, In2, In3, CentralMeridian1942,
+      options.engine == Engine::Double ? TransformBatch<double> : TransformBatch<long double>;
+  transform(options, Source, Target, SourceZone, Count, In1, In2, In3, CentralMeridian1942,
             CentralMeridian2000, TargetZone, AnglesInDegrees, Out1, Out2, Out3, MessageCounts);
 }
 

@@ -55,6 +55,33 @@ void TransformCoordinatesBatch(std::int32_t Source, std::int32_t Target, std::in
                                bool AnglesInDegrees, double* Out1, double* Out2, double* Out3,
                                std::int32_t* MessageCounts, Engine engine = Engine::Extended);
 
+// What TransformCoordinatesBatch may do otherwise than TransformCoordinates.
+struct BatchOptions {
+  Engine engine = Engine::Extended;
+  // The refinement of every 1965 step (from and into a zone): AsRouter as
+  // TransformCoordinates (refined on every path but zone to zone), or
+  // Always or Never on every path.
+  enum class Refine1965 : std::uint8_t { AsRouter, Always, Never };
+  Refine1965 refine1965 = Refine1965::AsRouter;
+  // Geodetic angles in and out as radians, unrounded (AnglesInDegrees is then
+  // not read), where the interface takes degrees or packed D.MMSS and gives
+  // packed D.MMSS in whole milliseconds of arc.
+  bool geodeticRadians = false;
+  // WGS84 geodetic to WGS84 geocentric coordinates by the exact conversion on
+  // the one datum, where TransformCoordinates goes through the 1942 datum and
+  // back (a few millimetres off at the ground, more above it).
+  bool exactWgs84Geocentric = false;
+};
+
+// TransformCoordinatesBatch with the options above; default options give the
+// form before exactly.
+void TransformCoordinatesBatch(const BatchOptions& options, std::int32_t Source,
+                               std::int32_t Target, std::int32_t SourceZone, std::size_t Count,
+                               const double* In1, const double* In2, const double* In3,
+                               double CentralMeridian1942, double CentralMeridian2000,
+                               std::int32_t TargetZone, bool AnglesInDegrees, double* Out1,
+                               double* Out2, double* Out3, std::int32_t* MessageCounts);
+
 // --- Datum steps (Wgs84GeodeticTo1942Geocentric ... GeocentricToWgs84Geodetic) ---
 // Geodetic B, L (radians), H (metres) in; geocentric X, Y, Z (metres) out.
 void Wgs84GeodeticTo1942GeocentricBatch(std::size_t Count, const double* B, const double* L,

@@ -26,122 +26,44 @@
 
 #include <ogr_geometry.h>
 
+#include "operations/sheets.h"
+#include "operations/systems.h"
+
 namespace gis {
 
-class Error : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
-// ---------------------------------------------------------------- systems
+// ---------------------------------------------------------------- systems and sheets
 
-// A point of the geodetic library: (X, Y) in metres or (latitude, longitude) in degrees.
-struct Point {
-  double a;  // X northing, or latitude
-  double b;  // Y easting, or longitude
-};
-
-// A plane or geodetic system of the geodetic library (never the geocentric one).
-// CoordRef::zone of a 1942 3° strip (EPSG:3329-3332); 0 is the 6° zone on the
-// same meridian (15 and 21 degrees, EPSG:3333, 3334).
-inline constexpr std::int32_t kStrip1942Width3 = 3;
-
-struct CoordRef {
-  std::int32_t system = 0;  // zazozo::CoordSystem
-  std::int32_t zone = 0;    // the 1965 zone 1..5 (cs1965); cs1942: kStrip1942Width3 or 0
-  double meridian = 0;      // central meridian in degrees: cs1942 and cs2000 (15, 18, 21, 24)
-  bool operator==(const CoordRef&) const = default;
-};
-
-bool IsGeodetic(const CoordRef& ref);
-// The names of the `transform` subcommand: wgs84, krasovsky, 1942-6:15|21 (also
-// 1942:15|21), 1942-3:15|18|21|24,
-// 1965:1..5, 1992, 2000:5..8 (or 2000:15|18|21|24), local, and the EPSG codes
-// 4326, 4179, 2180, 2176-2179, 3120, 2172-2175, 3329-3334 (also written
-// EPSG:NNNN).
-std::optional<CoordRef> ParseCoordRef(std::string_view name);
-std::string CoordRefName(const CoordRef& ref);
-// The EPSG code of the system, or 0 where EPSG has none that matches it.
-int EpsgCode(const CoordRef& ref);
-
-// How points move between systems.
-struct TransformOptions {
-  // The 1965 zones with the refinement stage, as the transformation router
-  // always takes them; false gives the rigorous projections alone.
-  bool refine1965 = true;
-};
-
-// One point from one system into another through zazozo::TransformCoordinates.
-// Geodetic targets come out unrounded (the router's packed D.MMSS output
-// carries whole milliseconds of arc only). False where the library cannot
-// compute the point; the library has then shown its message.
-bool TransformPoint(const CoordRef& from, const CoordRef& to, Point in, Point& out,
-                    const TransformOptions& options = {});
-
-// Largest distance, in metres, between a densified edge and the true image.
-inline constexpr double kOutlineTolerance = 0.01;
-
-// The image of the straight edge from p0 to p1 of system `from` in system
-// `to`, p0 first, without p1: the vertices of a polyline that lies within
-// kOutlineTolerance of the true image. The same two end points give the same
-// vertices in either direction, so neighbouring polygons share their edges.
-std::vector<Point> DensifyEdge(const CoordRef& from, const CoordRef& to, Point p0, Point p1,
-                               const TransformOptions& options = {});
-
-// ---------------------------------------------------------------- sheets
-
-enum class Scheme { k1965, k2000, k1992 };
-
-std::string SchemeName(Scheme scheme);  // "1965", "2000", "1992"
-std::optional<Scheme> ParseScheme(std::string_view name);
-// The scheme a designation's form names (three digits first: 1965; a zone digit
-// 5-8, "." and a three-digit row: 2000; a letter and "-": 1992), if any.
-std::optional<Scheme> RecogniseScheme(std::string_view designation);
-// The scale denominators of the scheme, coarsest first.
-std::vector<std::int32_t> SchemeScales(Scheme scheme);
-
-struct Sheet {
-  Scheme scheme = Scheme::k2000;
-  std::string designation;  // canonical form
-  std::int32_t zone = 0;    // 1965: 1..5; 2000: 5..8; 1992: 0
-  std::int32_t scale = 0;
-  // Bounds in the sheet's own system: Xmin, Ymin, Xmax, Ymax in metres, or for
-  // the 1992 scheme south, west, north, east in degrees.
-  double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-};
-
-struct DecodeResult {
-  bool ok = false;
-  Sheet sheet;
-  std::string reason;  // Polish, when !ok
-};
-
-// Decodes a designation of the scheme; surrounding blanks are ignored.
-DecodeResult DecodeSheet(Scheme scheme, const std::string& designation);
-// DecodeSheet that raises gis::Error with the reason.
-Sheet SheetOrThrow(Scheme scheme, const std::string& designation);
-
-// The system in which the sheet's edges are straight.
-CoordRef OwnSystem(const Sheet& sheet);
-// The plane in which areas of the sheet are measured: its own plane, the 1992
-// plane for a 1992 sheet.
-CoordRef MeasureSystem(const Sheet& sheet);
-
-// The closed outline (first vertex repeated last), south-west, south-east,
-// north-east, north-west, in system `to`; edges densified where `to` is not
-// the sheet's own system.
-std::vector<Point> Outline(const Sheet& sheet, const CoordRef& to,
-                           const TransformOptions& options = {});
-
-struct Family {
-  std::optional<Sheet> parent;
-  std::vector<Sheet> children;    // every division of the sheet, row by row from the north-west
-  std::vector<Sheet> neighbours;  // N, NE, E, SE, S, SW, W, NW; those outside the grid left out
-  // Where each neighbour lies ("N", "NE", ... "NW"), by the step that reached
-  // it (so a neighbour across 180 degrees keeps its side).
-  std::vector<std::string> directions;
-};
-Family FamilyOf(const Sheet& sheet);
+// The systems and sheets of the operations layer, under the names this layer
+// has always used.
+using Error = ops::Error;
+using Point = ops::Point;
+using CoordRef = ops::System;
+using TransformOptions = ops::TransformOptions;
+using Scheme = ops::Scheme;
+using Sheet = ops::Sheet;
+using DecodeResult = ops::DecodeResult;
+using Family = ops::Family;
+using ops::DecodeSheet;
+using ops::DensifyEdge;
+using ops::EpsgCode;
+using ops::FamilyOf;
+using ops::IsGeodetic;
+using ops::kOutlineTolerance;
+using ops::kStrip1942Width3;
+using ops::MeasureSystem;
+using ops::Outline;
+using ops::OwnSystem;
+using ops::ParseScheme;
+using ops::RecogniseScheme;
+using ops::SchemeName;
+using ops::SchemeScales;
+using ops::SheetOrThrow;
+using ops::TransformPoint;
+inline std::optional<CoordRef> ParseCoordRef(std::string_view name) {
+  return ops::FindSystem(name);
+}
+inline std::string CoordRefName(const CoordRef& ref) { return ops::SystemName(ref); }
 
 // ---------------------------------------------------------------- areas
 

@@ -20,8 +20,9 @@
 #include "geodesy/domain.h"
 #include "geodesy/zazozo.h"
 #include "gis/gis_internal.h"
-#include "gis/scheme_grid.h"
+#include "operations/scheme_grid.h"
 #include "gis/sheet_gis.h"
+#include "operations/designation.h"
 #include "sheets/uklad65.h"
 
 namespace gis {
@@ -51,13 +52,13 @@ class Walker {
             OGRCreatePreparedGeometry(OGRGeometry::ToHandle(const_cast<OGRGeometry*>(&area)))),
         scheme_(scheme),
         zone_(zone),
-        path_(grid::PathTo(scheme, scale)),
+        path_(ops::grid::PathTo(scheme, scale)),
         sink_(sink) {}
 
   void Run() {
     OGREnvelope envelope;
     area_.getEnvelope(&envelope);
-    for (const Sheet& top : grid::TopSheets(scheme_, zone_, envelope.MinY, envelope.MinX,
+    for (const Sheet& top : ops::grid::TopSheets(scheme_, zone_, envelope.MinY, envelope.MinX,
                                             envelope.MaxY, envelope.MaxX)) {
       Visit(0, top);
     }
@@ -89,9 +90,9 @@ class Walker {
       Emit(sheet);
     } else if (relation == Relation::kInside) {
       // Every sheet of the wanted scale within it, untested.
-      for (const Sheet& s : grid::Within(sheet, path_[last])) Emit(s);
+      for (const Sheet& s : ops::grid::Within(sheet, path_[last])) Emit(s);
     } else {
-      for (const Sheet& s : grid::Within(sheet, path_[level + 1])) Visit(level + 1, s);
+      for (const Sheet& s : ops::grid::Within(sheet, path_[level + 1])) Visit(level + 1, s);
     }
   }
 
@@ -149,7 +150,7 @@ constexpr int kDiscVertices = 90;
 // Where a 1965 zone's sheets can be listed, in the zone's plane: its sheet
 // grid, and with the refinement only where the refinement holds.
 Area Coverage1965(std::int32_t zone, bool refine) {
-  const grid::TopGrid top = grid::TopGridOf(Scheme::k1965, zone);
+  const ops::grid::TopGrid top = ops::grid::TopGridOf(Scheme::k1965, zone);
   const double south = top.south, west = top.west;
   const double north = south + top.rows * top.dX, east = west + top.columns * top.dY;
   Area coverage;
@@ -232,17 +233,9 @@ void CheckRequest(const IndexRequest& request) {
 }  // namespace
 
 std::int32_t Zone1965Of(const CoordRef& system, Point point, const TransformOptions& options) {
-  std::int32_t firstAccepting = 0;
-  for (std::int32_t zone = 1; zone <= 5; ++zone) {
-    Point p{};
-    if (!TransformPoint(system, CoordRef{zazozo::cs1965, zone}, point, p, options) ||
-        uklad65::ZoneDistortion1965(zone, p.a, p.b) == 0) {
-      continue;
-    }
-    if (uklad65::GridHoldsPoint1965(zone, p.a, p.b)) return zone;
-    if (firstAccepting == 0) firstAccepting = zone;
-  }
-  return firstAccepting;
+  ops::TransformSettings settings;
+  if (!options.refine1965) settings.refine1965 = false;
+  return ops::Zone1965OfPoint(system, point, settings).zone;
 }
 
 namespace {

@@ -15,7 +15,13 @@ MessageSink& CurrentSink() {
   return sink;
 }
 
+thread_local MessageCapture* current_capture = nullptr;
+
 }  // namespace
+
+MessageCapture::MessageCapture() : previous_(current_capture) { current_capture = this; }
+
+MessageCapture::~MessageCapture() { current_capture = previous_; }
 
 MessageSink SetMessageSink(MessageSink sink) {
   if (!sink) sink = WriteToStderr;
@@ -24,6 +30,10 @@ MessageSink SetMessageSink(MessageSink sink) {
 }
 
 void ShowMessage(const std::string& text) {
+  if (current_capture != nullptr) {
+    current_capture->messages_.push_back(text);
+    return;
+  }
   MessageSink sink;
   {
     std::lock_guard lock(sink_mutex);

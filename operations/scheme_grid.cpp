@@ -1,4 +1,4 @@
-#include "gis/scheme_grid.h"
+#include "operations/scheme_grid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "sheets/uklad65.h"
 
-namespace gis::grid {
+namespace ops::grid {
 namespace {
 
 // The 1:100 000 and 1:50 000 sheets of the 1965 scheme; the sheet service's
@@ -241,4 +241,4 @@ TopGrid TopGridOf(Scheme scheme, std::int32_t zone) {
       10000};
 }
 
-}  // namespace gis::grid
+}  // namespace ops::grid

@@ -8,10 +8,10 @@
 #include <optional>
 #include <vector>
 
-#include "gis/sheet_gis.h"
+#include "operations/sheets.h"
 #include "sheets/sheet1992.h"
 
-namespace gis::grid {
+namespace ops::grid {
 
 // Sheet size (dX north-south, dY east-west) in metres; false for a scale the
 // scheme does not have.
@@ -61,4 +61,4 @@ struct TopGrid {
 };
 TopGrid TopGridOf(Scheme scheme, std::int32_t zone);
 
-}  // namespace gis::grid
+}  // namespace ops::grid

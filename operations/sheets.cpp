@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "geodesy/zazozo.h"
-#include "gis/scheme_grid.h"
-#include "gis/sheet_gis.h"
+#include "operations/scheme_grid.h"
+#include "operations/sheets.h"
 #include "platform/convert.h"
 #include "sheets/uklad65.h"
 
-namespace gis {
+namespace ops {
 namespace {
 
 std::string Trim(const std::string& text) {
@@ -133,29 +133,29 @@ Sheet SheetOrThrow(Scheme scheme, const std::string& designation) {
   return decoded.sheet;
 }
 
-CoordRef OwnSystem(const Sheet& sheet) {
+System OwnSystem(const Sheet& sheet) {
   switch (sheet.scheme) {
     case Scheme::k1965:
-      return CoordRef{zazozo::cs1965, sheet.zone};
+      return System{zazozo::cs1965, sheet.zone};
     case Scheme::k2000:
-      return CoordRef{zazozo::cs2000, 0, 3.0 * sheet.zone};
+      return System{zazozo::cs2000, 0, 3.0 * sheet.zone};
     case Scheme::k1992:
-      return CoordRef{zazozo::csWgs84Geodetic};
+      return System{zazozo::csWgs84Geodetic};
   }
   return {};
 }
 
-CoordRef MeasureSystem(const Sheet& sheet) {
-  return sheet.scheme == Scheme::k1992 ? CoordRef{zazozo::cs1992} : OwnSystem(sheet);
+System MeasureSystem(const Sheet& sheet) {
+  return sheet.scheme == Scheme::k1992 ? System{zazozo::cs1992} : OwnSystem(sheet);
 }
 
-std::vector<Point> Outline(const Sheet& sheet, const CoordRef& to,
+std::vector<Point> Outline(const Sheet& sheet, const System& to,
                            const TransformOptions& options) {
   const Point corners[4] = {{sheet.xmin, sheet.ymin},
                             {sheet.xmin, sheet.ymax},
                             {sheet.xmax, sheet.ymax},
                             {sheet.xmax, sheet.ymin}};
-  const CoordRef own = OwnSystem(sheet);
+  const System own = OwnSystem(sheet);
   std::vector<Point> ring;
   for (int i = 0; i < 4; ++i) {
     const std::vector<Point> edge = DensifyEdge(own, to, corners[i], corners[(i + 1) % 4], options);
@@ -211,4 +211,4 @@ Family FamilyOf(const Sheet& sheet) {
   return family;
 }
 
-}  // namespace gis
+}  // namespace ops

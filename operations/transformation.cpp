@@ -1,0 +1,282 @@
+#include "operations/transformation.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "geodesy/domain.h"
+#include "geodesy/messages.h"
+#include "geodesy/zazozo.h"
+#include "platform/message_box.h"
+
+namespace ops {
+namespace {
+
+using zazozo::cs1942;
+using zazozo::cs1965;
+using zazozo::cs2000;
+using zazozo::csKrasovskyGeodetic;
+using zazozo::csWgs84Geocentric;
+using zazozo::csWgs84Geodetic;
+
+constexpr long double kDegreesPerRadian = 57.295779513082320876798154814105L;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+double Radians(double degrees) { return static_cast<double>(degrees / kDegreesPerRadian); }
+double Degrees(double radians) { return static_cast<double>(radians * kDegreesPerRadian); }
+
+const System kWgs84{csWgs84Geodetic};
+const System kWgs84Xyz{csWgs84Geocentric};
+const System kKrasovsky{csKrasovskyGeodetic};
+
+// Points on their way: one array per coordinate, angles in radians, the 1942
+// 3° strips' eastings as the library's strip on the same meridian.
+struct Points {
+  std::vector<double> first, second, third;
+  explicit Points(std::size_t n) : first(n), second(n), third(n) {}
+};
+
+// The library's batch from one system into another, every geodetic angle in
+// radians. A point's first message (the reason; those after it come from
+// steps that ran on nothing) becomes its status where it has none yet.
+void Library(const System& from, const System& to, const TransformSettings& settings,
+             const Points& in, Points& out, std::vector<Status>& status) {
+  const std::size_t n = in.first.size();
+  zazozo::BatchOptions options;
+  options.engine = settings.engine;
+  options.geodeticRadians = true;
+  options.exactWgs84Geocentric = true;
+  if (settings.refine1965) {
+    options.refine1965 = *settings.refine1965 ? zazozo::BatchOptions::Refine1965::Always
+                                              : zazozo::BatchOptions::Refine1965::Never;
+  }
+  const double meridian1942 = from.system == cs1942 ? from.meridian : to.meridian;
+  std::vector<std::int32_t> counts(n, 0);
+  platform::MessageCapture capture;
+  zazozo::TransformCoordinatesBatch(options, from.system, to.system, from.zone, n, in.first.data(),
+                                    in.second.data(), in.third.data(), meridian1942, to.meridian,
+                                    to.zone, false, out.first.data(), out.second.data(),
+                                    out.third.data(), counts.data());
+  std::size_t message = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (counts[i] <= 0) continue;
+    if (status[i] == Status::kOk) status[i] = StatusOfMessage(capture.messages()[message]);
+    message += static_cast<std::size_t>(counts[i]);
+  }
+}
+
+// The height the datum shift takes: a plane point's height, the mean height
+// of the land where none is given; a geodetic or geocentric point's own third
+// value (0 where none is given).
+double DatumHeight(const System& source, double given) {
+  if (!IsPlane(source)) return std::isnan(given) ? 0.0 : given;
+  if (std::isnan(given)) return kMeanHeightOfLand;
+  // The library reads a height of exactly 0 from a 1965 or 2000 point as no
+  // height and puts its own mean in; the least positive double is 0 to every
+  // step of the chain (it vanishes beside the ellipsoid's radii) but not to
+  // that test.
+  if (given == 0.0 && (source.system == cs1965 || source.system == cs2000)) {
+    return std::numeric_limits<double>::denorm_min();
+  }
+  return given;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- status
+
+const char* StatusText(Status status) {
+  switch (status) {
+    case Status::kOk:
+      return "";
+    case Status::kConversionFailure:
+      return "przeliczenie niemożliwe (punkt spoza strefy?)";
+    case Status::kOutsideArea:
+      return "współrzędne spoza obszaru odwzorowania";
+    case Status::kBadZone:
+      return "błędny numer strefy układu 1965 (należy podać liczbę od 1 do 5)";
+    case Status::kNotFinite:
+      return "wynik przeliczenia nie jest liczbą skończoną";
+    case Status::kWrongZone2000:
+      return "współrzędna Y nie leży w strefie układu 2000 podanej jako układ źródłowy (strefę "
+             "wskazuje cyfra milionów Y)";
+    case Status::kOtherMessage:
+      return "przeliczenie niemożliwe";
+    case Status::kGeodeticRange:
+      return "współrzędne geograficzne poza zakresem (szerokość od -90° do 90°, długość od -180° "
+             "do 180°)";
+    case Status::kZone2000:
+      return "punkt poza strefami 5-8 układu 2000 albo poza pasem swojej strefy";
+    case Status::kRefinementArea:
+      return "punkt poza obszarem strefy układu 1965, na którym tablice poprawek zapewniają "
+             "dokładność";
+  }
+  return "";
+}
+
+std::vector<std::pair<Status, std::string>> StatusTexts() {
+  std::vector<std::pair<Status, std::string>> texts;
+  for (int code = 0; code <= static_cast<int>(Status::kRefinementArea); ++code) {
+    const auto status = static_cast<Status>(code);
+    texts.emplace_back(status, StatusText(status));
+  }
+  return texts;
+}
+
+Status StatusOfMessage(std::string_view text) {
+  if (text == zazozo::kConversionFailureMessage) return Status::kConversionFailure;
+  if (text == zazozo::kOutsideAreaMessage) return Status::kOutsideArea;
+  if (text == zazozo::kZoneMessage || text == zazozo::kForwardZoneMessage.data()) {
+    return Status::kBadZone;
+  }
+  if (text == zazozo::kGeodeticRangeMessage) return Status::kGeodeticRange;
+  if (text == zazozo::kZone2000Message || text == zazozo::kZone2000EastingMessage) {
+    return Status::kZone2000;
+  }
+  for (const char* area : zazozo::kRefinementAreaMessages) {
+    if (text == area) return Status::kRefinementArea;
+  }
+  return Status::kOtherMessage;
+}
+
+// ---------------------------------------------------------------- engines
+
+std::optional<zazozo::Engine> FindEngine(std::string_view name) {
+  if (name == "extended") return zazozo::Engine::Extended;
+  if (name == "double") return zazozo::Engine::Double;
+  return std::nullopt;
+}
+
+const std::vector<std::string>& EngineNames() {
+  static const std::vector<std::string> names{"extended", "double"};
+  return names;
+}
+
+std::string EngineName(zazozo::Engine engine) {
+  return engine == zazozo::Engine::Double ? "double" : "extended";
+}
+
+// ---------------------------------------------------------------- transformation
+
+PointTransformation::PointTransformation(const System& source, const System& target,
+                                         const TransformSettings& settings)
+    : source_(source), target_(target), settings_(settings) {
+  const bool library_refine = !(source_.system == cs1965 && target_.system == cs1965);
+  refine_ = settings_.refine1965.value_or(library_refine);
+}
+
+void PointTransformation::Run(std::size_t Count, const double* In1, const double* In2,
+                              const double* In3, double* Out1, double* Out2, double* Out3,
+                              Status* status) const {
+  if (Count == 0) return;
+  const bool packed = settings_.angles == AngleFormat::kPackedDms;
+  const double source_offset = EastingOffset1942(source_);
+  const double target_offset = EastingOffset1942(target_);
+  // The inputs are read before anything is written: the outputs may be them.
+  Points in(Count);
+  std::vector<double> given(In3, In3 + Count);
+  std::vector<Status> state(Count, Status::kOk);
+  for (std::size_t i = 0; i < Count; ++i) {
+    double a = In1[i], b = In2[i];
+    if (IsGeodetic(source_)) {
+      a = packed ? zazozo::PackedDmsToRadians(false, a) : Radians(a);
+      b = packed ? zazozo::PackedDmsToRadians(false, b) : Radians(b);
+    }
+    in.first[i] = a;
+    in.second[i] = b - source_offset;
+    in.third[i] = DatumHeight(source_, given[i]);
+    // A 2000 point belongs to the zone its Y names; given in another, it is
+    // no point of the system named.
+    if (source_.system == cs2000 && source_.meridian != 0 &&
+        std::trunc(b / 1000000) != source_.meridian / 3) {
+      state[i] = Status::kWrongZone2000;
+    }
+  }
+
+  Points result(Count);
+  const bool plane_source = IsPlane(source_), plane_target = IsPlane(target_);
+  if (source_ == target_) {
+    // A system into itself changes nothing; geodetic angles must still be angles.
+    std::vector<double> first(In1, In1 + Count), second(In2, In2 + Count);
+    for (std::size_t i = 0; i < Count; ++i) {
+      if (IsGeodetic(source_) && state[i] == Status::kOk &&
+          zazozo::domain::GeodeticRangeFailure(in.first[i], in.second[i])) {
+        state[i] = Status::kGeodeticRange;
+      }
+      if (state[i] == Status::kOk &&
+          (!std::isfinite(first[i]) || !std::isfinite(second[i]) || std::isinf(given[i]))) {
+        state[i] = Status::kNotFinite;
+      }
+      const bool ok = state[i] == Status::kOk;
+      Out1[i] = ok ? first[i] : kNaN;
+      Out2[i] = ok ? second[i] : kNaN;
+      Out3[i] = ok ? given[i] : kNaN;
+      status[i] = state[i];
+    }
+    return;
+  }
+  if (source_.system == cs1942 && target_.system == cs1942) {
+    // Between two 1942 strips: through the Krasovsky ellipsoid.
+    Points geodetic(Count);
+    Library(source_, kKrasovsky, settings_, in, geodetic, state);
+    Library(kKrasovsky, target_, settings_, geodetic, result, state);
+  } else if (plane_source && target_.system == csWgs84Geocentric) {
+    // Through WGS84 geodetic coordinates, with the height above its ellipsoid.
+    Points geodetic(Count);
+    Library(source_, kWgs84, settings_, in, geodetic, state);
+    for (std::size_t i = 0; i < Count; ++i) {
+      geodetic.third[i] = std::isnan(given[i]) ? kMeanHeightOfLand : given[i];
+    }
+    Library(kWgs84, kWgs84Xyz, settings_, geodetic, result, state);
+  } else {
+    Library(source_, target_, settings_, in, result, state);
+  }
+
+  // The heights: see the header.
+  if (plane_source && plane_target) {
+    result.third = given;
+  } else if (plane_source && target_.system == csWgs84Geodetic) {
+    result.third = given;
+  } else if (plane_source && target_.system == csKrasovskyGeodetic) {
+    Points wgs84(Count), krasovsky(Count);
+    Library(source_, kWgs84, settings_, in, wgs84, state);
+    wgs84.third = given;
+    for (double& h : wgs84.third) {
+      if (std::isnan(h)) h = 0;
+    }
+    Library(kWgs84, kKrasovsky, settings_, wgs84, krasovsky, state);
+    for (std::size_t i = 0; i < Count; ++i) {
+      result.third[i] = std::isnan(given[i]) ? kNaN : krasovsky.third[i];
+    }
+  } else if (plane_target && source_.system == csWgs84Geodetic) {
+    result.third = given;
+  } else if (plane_target) {
+    // Krasovsky or geocentric coordinates: the height above WGS84's ellipsoid.
+    Points wgs84(Count);
+    Library(source_, kWgs84, settings_, in, wgs84, state);
+    for (std::size_t i = 0; i < Count; ++i) {
+      const bool known = source_.system == csWgs84Geocentric || !std::isnan(given[i]);
+      result.third[i] = known ? wgs84.third[i] : kNaN;
+    }
+  }
+
+  for (std::size_t i = 0; i < Count; ++i) {
+    double out[3] = {result.first[i], result.second[i] + target_offset, result.third[i]};
+    if (IsGeodetic(target_)) {
+      out[0] = packed ? zazozo::RadiansToPackedDms(out[0]) : Degrees(out[0]);
+      out[1] = packed ? zazozo::RadiansToPackedDms(out[1]) : Degrees(out[1]);
+    }
+    if (state[i] == Status::kOk &&
+        (!std::isfinite(out[0]) || !std::isfinite(out[1]) || std::isinf(out[2]))) {
+      state[i] = Status::kNotFinite;
+    }
+    if (state[i] != Status::kOk) out[0] = out[1] = out[2] = kNaN;
+    Out1[i] = out[0];
+    Out2[i] = out[1];
+    Out3[i] = out[2];
+    status[i] = state[i];
+  }
+}
+
+}  // namespace ops
