@@ -13,21 +13,13 @@
 
 #include "fit/fit.h"
 #include "geodesy/zazozo.h"
-#include "geodesy/zazozo_batch.h"
+#include "operations/transformation.h"
 
 namespace cli {
 
 namespace {
 
-bool IsPlane(const CoordSystemChoice& system) {
-  return system.code == zazozo::cs1942 || system.code == zazozo::cs1965 ||
-         system.code == zazozo::cs1992 || system.code == zazozo::cs2000 ||
-         system.code == zazozo::csLocal;
-}
-
-bool SameSystem(const CoordSystemChoice& a, const CoordSystemChoice& b) {
-  return a.code == b.code && a.zone == b.zone && a.meridian == b.meridian;
-}
+bool SameSystem(const ops::System& a, const ops::System& b) { return a == b; }
 
 // Points farther than this from the control points' centroid, whose X and Y
 // exchanged would lie near, look like a file with its axes the other way round.
@@ -45,15 +37,15 @@ GlobalStep ParseGlobalStep(const std::string& from, const std::string& to) {
   }
   step.from = ParseCoordSystem(from);
   step.to = ParseCoordSystem(to);
-  for (const CoordSystemChoice* system : {&step.from, &step.to}) {
-    if (!IsPlane(*system)) {
+  for (const ops::System* system : {&step.from, &step.to}) {
+    if (!ops::IsPlane(*system)) {
       throw UsageError(fmt::format(
           "układ \"{}\": dopasowanie do punktów dostosowania działa na współrzędnych płaskich X, Y "
           "w metrach (1942, 1965, 1992, 2000, local)",
-          system->name));
+          ops::SystemName(*system)));
     }
   }
-  if (step.from.code == zazozo::cs1942 && step.to.code == zazozo::cs1942 &&
+  if (step.from.system == zazozo::cs1942 && step.to.system == zazozo::cs1942 &&
       step.from.meridian != step.to.meridian) {
     throw UsageError(
         "przeliczenie między pasami układu 1942 o różnych południkach osiowych nie jest "
@@ -67,40 +59,20 @@ void RunGlobalStep(const GlobalStep& step, std::size_t count, double* x, double*
                    std::vector<std::string>& errors) {
   errors.assign(count, std::string());
   if (!step.active || count == 0) return;
-  std::vector<double> heights(count, 0.0), out_x(count, std::nan("")), out_y(count, std::nan("")),
-      out_h(count, std::nan(""));
-  std::vector<std::int32_t> counts(count, 0);
-  std::vector<std::string>& messages = ThreadMessages();
-  messages.clear();
-  const double meridian1942 =
-      step.from.code == zazozo::cs1942 ? step.from.meridian : step.to.meridian;
-  zazozo::TransformCoordinatesBatch(step.from.code, step.to.code, step.from.zone, count, x, y,
-                                    heights.data(), meridian1942, step.to.meridian, step.to.zone,
-                                    true, out_x.data(), out_y.data(), out_h.data(), counts.data());
-  std::size_t message = 0;
+  // Points without heights: the datum shift takes the mean height of the land.
+  std::vector<double> heights(count, std::nan("")), out_x(count), out_y(count), out_h(count);
+  std::vector<ops::Status> statuses(count);
+  const ops::PointTransformation transformation(step.from, step.to);
+  transformation.Run(count, x, y, heights.data(), out_x.data(), out_y.data(), out_h.data(),
+                     statuses.data());
   for (std::size_t i = 0; i < count; ++i) {
-    if (counts[i] > 0) {
-      for (std::int32_t k = 0; k < counts[i]; ++k, ++message) {
-        if (k > 0) errors[i] += "; ";
-        errors[i] += message < messages.size() ? messages[message] : std::string("błąd");
-      }
-      continue;
-    }
-    if (step.from.code == zazozo::cs2000 && step.from.meridian != 0 &&
-        std::trunc(y[i] / 1000000) != step.from.meridian / 3) {
-      errors[i] = fmt::format(
-          "współrzędna Y nie leży w strefie {} układu 2000 (strefę wskazuje cyfra milionów Y)",
-          static_cast<int>(step.from.meridian / 3));
-      continue;
-    }
-    if (!std::isfinite(out_x[i]) || !std::isfinite(out_y[i])) {
-      errors[i] = "wynik przeliczenia nie jest liczbą skończoną";
+    if (statuses[i] != ops::Status::kOk) {
+      errors[i] = ops::StatusText(statuses[i]);
       continue;
     }
     x[i] = out_x[i];
     y[i] = out_y[i];
   }
-  messages.clear();
 }
 
 namespace {

@@ -23,8 +23,8 @@ namespace cli {
 // transformation corrects what remains.
 struct GlobalStep {
   bool active = false;
-  CoordSystemChoice from;
-  CoordSystemChoice to;
+  ops::System from;
+  ops::System to;
 };
 
 // Reads the systems of --from and --to (both or neither); throws UsageError

@@ -58,7 +58,7 @@ void AddLayerOptions(CLI::App& command, LayerOptions& options, const char* items
   command.add_option("--to", options.to,
                      std::string("Układ obrysów (domyślnie układ własny pierwszego arkusza; KML "
                                  "zawsze wgs84): ") +
-                         kCoordSystemHelp);
+                         ops::kSystemHelp);
   // Two flags, as in transform: the default is the library's, with Refine.
   CLI::Option* refine = command.add_flag_callback(
       "--refine", [&options] { options.refine = true; },
@@ -72,18 +72,14 @@ void AddLayerOptions(CLI::App& command, LayerOptions& options, const char* items
 }
 
 gis::CoordRef ParseLayerSystem(const std::string& text) {
-  const CoordSystemChoice choice = ParseCoordSystem(text);
-  if (choice.Geocentric()) {
+  const ops::System choice = ParseCoordSystem(text);
+  if (ops::IsGeocentric(choice)) {
     throw UsageError("układ geocentryczny \"" + text + "\" nie nadaje się na obrysy arkuszy");
   }
-  if (choice.code == zazozo::cs2000 && choice.meridian == 0) {
+  if (choice.system == zazozo::cs2000 && choice.meridian == 0) {
     throw UsageError("podaj strefę układu 2000, np. 2000:7");
   }
-  // A 1942 3° strip is told from the 6° zone on its meridian by its width.
-  const std::int32_t zone = choice.code == zazozo::cs1942 && choice.easting_offset != 0
-                                ? gis::kStrip1942Width3
-                                : choice.zone;
-  return gis::CoordRef{choice.code, zone, choice.meridian};
+  return choice;
 }
 
 gis::Scheme ParseSchemeName(const std::string& text) {

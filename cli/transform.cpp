@@ -1,5 +1,6 @@
 // arkusz transform: points between the coordinate systems of the geodetic
-// library, through TransformCoordinates, a block of points at a time.
+// library, through the operations layer's transformation, a block of points
+// at a time.
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -14,11 +15,9 @@
 #include "cli/commands.h"
 #include "cli/coord_systems.h"
 #include "cli/fit_apply.h"
-#include "cli/point_transformation.h"
 #include "cli/polish_cli.h"
-#include "cli/transform_block.h"
 #include "geodesy/zazozo.h"
-#include "geodesy/zazozo_batch.h"
+#include "operations/transformation.h"
 #include "sheets/uklad65.h"
 
 namespace cli {
@@ -47,8 +46,8 @@ double PackedFromDegrees(double degrees) {
 // Where the points of a system lie in Poland, generously, to notice a file
 // whose two coordinates are the other way round. Geodetic values in degrees
 // (or packed, which differs little at this scale).
-bool Plausible(const CoordSystemChoice& system, double first, double second) {
-  switch (system.code) {
+bool Plausible(const ops::System& system, double first, double second) {
+  switch (system.system) {
     case zazozo::csWgs84Geodetic:
     case zazozo::csKrasovskyGeodetic:
       return first >= 47 && first <= 57 && second >= 12 && second <= 26;
@@ -86,22 +85,24 @@ class Transform : public Command {
 
   OutputShape Prepare(const Layout& layout) override {
     packed_ = options_.angles == "dms-packed";
-    transformation_.emplace(
-        source_, target_, packed_, options_.refine,
-        options_.engine == "double" ? zazozo::Engine::Double : zazozo::Engine::Extended);
+    ops::TransformSettings settings;
+    settings.angles = packed_ ? ops::AngleFormat::kPackedDms : ops::AngleFormat::kDegrees;
+    settings.refine1965 = options_.refine;
+    settings.engine = ops::FindEngine(options_.engine).value_or(zazozo::Engine::Extended);
+    transformation_.emplace(source_, target_, settings);
     has_height_ = layout.columns.size() == 3;
     OutputShape shape;
     shape.replaces_values = true;
-    if (!has_height_ && (target_.Geodetic() || target_.Geocentric())) {
+    if (!has_height_ && !ops::IsPlane(target_)) {
       shape.inserted = 1;
-      shape.header_names = {target_.Geocentric() ? "Z" : "H"};
+      shape.header_names = {ops::IsGeocentric(target_) ? "Z" : "H"};
     }
     return shape;
   }
 
   void Compute(const Layout& layout, std::span<Record> records) const override {
     thread_local std::vector<double> in1, in2, out1, out2, out3;
-    thread_local std::vector<std::int32_t> counts;
+    thread_local std::vector<ops::Status> statuses;
     thread_local std::vector<Record*> points;
     thread_local std::vector<double> heights;  // as given; NaN where none was
     points.clear();
@@ -113,13 +114,6 @@ class Transform : public Command {
       double values[3] = {0, 0, 0};
       bool height_given = false;
       if (!ReadPoint(layout, record, values, height_given)) continue;
-      if (source_.code == zazozo::cs2000 && source_.meridian != 0 &&
-          std::trunc(values[1] / 1000000) != source_.meridian / 3) {
-        record.error = "współrzędna Y nie leży w strefie " +
-                       std::to_string(static_cast<int>(source_.meridian / 3)) +
-                       " układu 2000 (strefę wskazuje cyfra milionów Y)";
-        continue;
-      }
       record.looks_swapped =
           !Plausible(source_, values[0], values[1]) && Plausible(source_, values[1], values[0]);
       points.push_back(&record);
@@ -131,35 +125,24 @@ class Transform : public Command {
     out1.resize(count);
     out2.resize(count);
     out3.resize(count);
-    counts.resize(count);
-    std::vector<std::string>& messages = ThreadMessages();
-    messages.clear();
+    statuses.resize(count);
     transformation_->Run(count, in1.data(), in2.data(), heights.data(), out1.data(), out2.data(),
-                         out3.data(), counts.data());
-    std::size_t message = 0;
+                         out3.data(), statuses.data());
     for (std::size_t i = 0; i < count; ++i) {
       Record& record = *points[i];
-      if (counts[i] == kNotFiniteResult) {
-        record.error = kNotFiniteResultMessage;
-        continue;
-      }
-      if (counts[i] > 0) {
-        for (std::int32_t k = 0; k < counts[i]; ++k, ++message) {
-          if (k > 0) record.error += "; ";
-          record.error += messages[message];
-        }
+      if (statuses[i] != ops::Status::kOk) {
+        record.error = ops::StatusText(statuses[i]);
         continue;
       }
       record.result[0] = out1[i];
       record.result[1] = out2[i];
       record.result[2] = out3[i];
     }
-    messages.clear();
   }
 
   void Write(const Layout& layout, const Record& record, LineBuilder& line) const override {
     const int plane = layout.MetresPrecision();
-    const int first_two = target_.Geodetic() ? layout.DegreesPrecision() : plane;
+    const int first_two = ops::IsGeodetic(target_) ? layout.DegreesPrecision() : plane;
     line.Number(record.result[0], first_two);
     line.ReplaceField(layout.columns[0]);
     line.Number(record.result[1], first_two);
@@ -175,7 +158,7 @@ class Transform : public Command {
     if (has_height_) {
       height();
       line.ReplaceField(layout.columns[2]);
-    } else if (target_.Geodetic() || target_.Geocentric()) {
+    } else if (!ops::IsPlane(target_)) {
       height();
       line.InsertAfter(std::max(layout.columns[0], layout.columns[1]));
     }
@@ -184,7 +167,7 @@ class Transform : public Command {
  private:
   bool ReadPoint(const Layout& layout, Record& record, double values[3], bool& height_given) const {
     for (std::size_t k = 0; k < record.value_count; ++k) {
-      if (k < 2 && source_.Geodetic()) {
+      if (k < 2 && ops::IsGeodetic(source_)) {
         bool was_text = false;
         std::string reason = ParseAngle(record.values[k], layout.decimal, values[k], was_text);
         if (!reason.empty()) {
@@ -213,10 +196,10 @@ class Transform : public Command {
   }
 
   TransformOptions options_;
-  CoordSystemChoice source_;
-  CoordSystemChoice target_;
+  ops::System source_;
+  ops::System target_;
   bool packed_ = false;
-  std::optional<PointTransformation> transformation_;
+  std::optional<ops::PointTransformation> transformation_;
   bool has_height_ = false;
 };
 
@@ -228,7 +211,7 @@ void AddTransformCommand(CLI::App& app, const ExitStatusHandler& done) {
   CLI::App* command = app.add_subcommand(
       "transform",
       "Przelicza punkty między układami współrzędnych (X, Y[, H] albo szerokość, długość[, h])");
-  command->add_option("--from", options->from, std::string("Układ źródłowy: ") + kCoordSystemHelp)
+  command->add_option("--from", options->from, std::string("Układ źródłowy: ") + ops::kSystemHelp)
       ->option_text("UKŁAD WYMAGANE")
       ->group("Przeliczenie");
   command->add_option("--to", options->to, "Układ docelowy (nazwy jak w --from)")
@@ -257,18 +240,20 @@ void AddTransformCommand(CLI::App& app, const ExitStatusHandler& done) {
   command
       ->add_option("--engine", options->engine,
                    "Silnik obliczeń: extended (wzorcowy, rozszerzona precyzja, domyślnie) albo "
-                   "double (podwójna precyzja, szybszy; zgodny z wzorcowym do 1 µm i 1e-11°; "
-                   "przy --refine/--no-refine innym niż domyślne liczy wzorcowy)")
-      ->check(CLI::IsMember({"extended", "double"}))
+                   "double (podwójna precyzja, szybszy; zgodny z wzorcowym do 1 µm i 1e-11°, "
+                   "na każdej drodze przeliczenia)")
+      ->check(CLI::IsMember(ops::EngineNames()))
       ->option_text("extended|double")
       ->group("Przeliczenie");
   AddIoOptions(*command, *io, "Punkty, każdy jako jeden argument, np. \"500000 500000\"");
   command->footer(
-      "Wysokość (trzecia kolumna) jest opcjonalna. Między układami płaskimi (1942, 1965, 1992, "
-      "2000, local) to wysokość normalna i przechodzi bez zmian; przy zmianie datum służy za "
-      "przybliżoną wysokość elipsoidalną (pusta lub brak: średnie 150 m, jawne 0: 0). Do układu "
-      "geodezyjnego lub geocentrycznego i z niego to wysokość elipsoidalna na jego elipsoidzie "
-      "(z punktu płaskiego bez wysokości pole wysokości zostaje puste).\n"
+      "Wysokość (trzecia kolumna) jest opcjonalna. Wysokość punktu układu płaskiego (1942, 1965, "
+      "1992, 2000, local) przechodzi bez zmian do każdego układu płaskiego i do wgs84; do i z "
+      "krasovsky oraz wgs84-xyz liczy się ją jako wysokość nad elipsoidą WGS84, więc każda droga "
+      "przeliczenia daje tę samą wysokość. Przy zmianie datum służy za przybliżoną wysokość "
+      "elipsoidalną (pusta lub brak: średnie 150 m, jawne 0: 0). Wysokości układów geodezyjnych "
+      "i geocentrycznego to wysokości elipsoidalne na ich elipsoidach, przeliczane ściśle (z "
+      "punktu płaskiego bez wysokości pole wysokości zostaje puste).\n"
       "Stopnie wyniku mają pełną dokładność (--precision); --angles dms-packed daje postać "
       "D.MMSS z rozdzielczością biblioteki, 0,001\".\n"
       "Refine: poprawka układu 1965 do współrzędnych katalogowych, wygładzona z opublikowanych "

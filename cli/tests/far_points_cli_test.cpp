@@ -209,7 +209,7 @@ TEST(FarPointsCli, FamiliesAcross180DegreesAndAtTheGridsEnd) {
     }
   }
 
-  run = RunProgram({"family", "8.999.99"});
+  run = RunProgram({"family", "8.999.83"});
   EXPECT_EQ(run.status, 0) << run.err;
   for (const std::string& line : Lines(run.out)) {
     EXPECT_FALSE(Fields(line).at(2).empty()) << line;
