@@ -67,7 +67,7 @@ void RunGlobalStep(const GlobalStep& step, std::size_t count, double* x, double*
                      statuses.data());
   for (std::size_t i = 0; i < count; ++i) {
     if (statuses[i] != ops::Status::kOk) {
-      errors[i] = ops::StatusText(statuses[i]);
+      errors[i] = transformation.Reason(statuses[i]);
       continue;
     }
     x[i] = out_x[i];

@@ -131,7 +131,7 @@ class Transform : public Command {
     for (std::size_t i = 0; i < count; ++i) {
       Record& record = *points[i];
       if (statuses[i] != ops::Status::kOk) {
-        record.error = ops::StatusText(statuses[i]);
+        record.error = transformation_->Reason(statuses[i]);
         continue;
       }
       record.result[0] = out1[i];

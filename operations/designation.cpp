@@ -31,7 +31,7 @@ bool Transform(const System& from, const System& to, const TransformSettings& se
   double h = 0;
   Status status = Status::kOk;
   transformation.Run(1, &in.a, &in.b, &height, &out.a, &out.b, &h, &status);
-  if (status != Status::kOk) reason = StatusText(status);
+  if (status != Status::kOk) reason = transformation.Reason(status);
   return status == Status::kOk;
 }
 

@@ -177,6 +177,12 @@ int EpsgCode(const System& ref) {
 
 bool TransformPoint(const System& from, const System& to, Point in, Point& out,
                     const TransformOptions& options) {
+  std::string reason;
+  return TransformPoint(from, to, in, out, options, reason);
+}
+
+bool TransformPoint(const System& from, const System& to, Point in, Point& out,
+                    const TransformOptions& options, std::string& reason) {
   TransformSettings settings;
   if (!options.refine1965) settings.refine1965 = false;
   const PointTransformation transformation(from, to, settings);
@@ -184,6 +190,7 @@ bool TransformPoint(const System& from, const System& to, Point in, Point& out,
   double h = 0;
   Status status = Status::kOk;
   transformation.Run(1, &in.a, &in.b, &height, &out.a, &out.b, &h, &status);
+  if (status != Status::kOk) reason = transformation.Reason(status);
   return status == Status::kOk;
 }
 
@@ -223,9 +230,10 @@ std::vector<Point> DensifyEdge(const System& from, const System& to, Point p0, P
   const bool same = from == to || (IsGeodetic(from) && from.system == to.system);
   auto map = [&](Point p) {
     Point q{};
-    if (!TransformPoint(from, to, p, q, options)) {
+    std::string reason;
+    if (!TransformPoint(from, to, p, q, options, reason)) {
       throw Error("nie można przeliczyć punktu " + std::to_string(p.a) + " " + std::to_string(p.b) +
-                  " do układu " + SystemName(to));
+                  " do układu " + SystemName(to) + ": " + reason);
     }
     return q;
   };

@@ -80,6 +80,9 @@ struct TransformOptions {
 // where there is no result.
 bool TransformPoint(const System& from, const System& to, Point in, Point& out,
                     const TransformOptions& options = {});
+// The same, with the reason where there is no result.
+bool TransformPoint(const System& from, const System& to, Point in, Point& out,
+                    const TransformOptions& options, std::string& reason);
 
 // Largest distance, in metres, between a densified edge and the true image.
 inline constexpr double kOutlineTolerance = 0.01;

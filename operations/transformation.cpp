@@ -107,7 +107,9 @@ const char* StatusText(Status status) {
       return "współrzędne geograficzne poza zakresem (szerokość od -90° do 90°, długość od -180° "
              "do 180°)";
     case Status::kZone2000:
-      return "punkt poza strefami 5-8 układu 2000 albo poza pasem swojej strefy";
+      return "punkt poza strefami 5-8 układu 2000";
+    case Status::kZone2000Easting:
+      return "współrzędna Y wychodzi poza pas strefy układu 2000 (wskazywałaby inną strefę)";
     case Status::kRefinementArea:
       return "punkt poza obszarem strefy układu 1965, na którym tablice poprawek zapewniają "
              "dokładność";
@@ -117,7 +119,7 @@ const char* StatusText(Status status) {
 
 std::vector<std::pair<Status, std::string>> StatusTexts() {
   std::vector<std::pair<Status, std::string>> texts;
-  for (int code = 0; code <= static_cast<int>(Status::kRefinementArea); ++code) {
+  for (int code = 0; code <= static_cast<int>(Status::kZone2000Easting); ++code) {
     const auto status = static_cast<Status>(code);
     texts.emplace_back(status, StatusText(status));
   }
@@ -131,9 +133,8 @@ Status StatusOfMessage(std::string_view text) {
     return Status::kBadZone;
   }
   if (text == zazozo::kGeodeticRangeMessage) return Status::kGeodeticRange;
-  if (text == zazozo::kZone2000Message || text == zazozo::kZone2000EastingMessage) {
-    return Status::kZone2000;
-  }
+  if (text == zazozo::kZone2000Message) return Status::kZone2000;
+  if (text == zazozo::kZone2000EastingMessage) return Status::kZone2000Easting;
   for (const char* area : zazozo::kRefinementAreaMessages) {
     if (text == area) return Status::kRefinementArea;
   }
@@ -164,6 +165,18 @@ PointTransformation::PointTransformation(const System& source, const System& tar
     : source_(source), target_(target), settings_(settings) {
   const bool library_refine = !(source_.system == cs1965 && target_.system == cs1965);
   refine_ = settings_.refine1965.value_or(library_refine);
+}
+
+std::string PointTransformation::Reason(Status status) const {
+  if (status == Status::kRefinementArea) {
+    const std::int32_t zone = source_.system == cs1965 ? source_.zone : target_.zone;
+    if (zone >= 1 && zone <= 5) {
+      std::string text = zazozo::kRefinementAreaMessages[zone - 1];
+      text[0] = 'p';  // "Punkt ..." inside a line's message
+      return text;
+    }
+  }
+  return StatusText(status);
 }
 
 void PointTransformation::Run(std::size_t Count, const double* In1, const double* In2,

@@ -43,8 +43,9 @@ enum class Status : std::int8_t {
   kWrongZone2000 = 5,      // a 2000 point whose Y names another zone than the system
   kOtherMessage = 6,       // a message of the library not listed here
   kGeodeticRange = 7,      // latitude or longitude out of range
-  kZone2000 = 8,           // a 2000 point outside zones 5..8 or its zone's strip
+  kZone2000 = 8,           // a 2000 point outside zones 5..8
   kRefinementArea = 9,     // beyond the area of the 1965 refinement tables
+  kZone2000Easting = 10,   // a 2000 easting beyond its zone's strip (it would name another)
 };
 
 // The Polish text of a status ("" for kOk).
@@ -90,6 +91,9 @@ class PointTransformation {
   const TransformSettings& settings() const { return settings_; }
   // The refinement in force on this pair's 1965 steps.
   bool refine1965() const { return refine_; }
+  // The reason of a status on this pair: StatusText, naming the 1965 zone
+  // and its area where the refinement's area is the reason.
+  std::string Reason(Status status) const;
 
  private:
   System source_;

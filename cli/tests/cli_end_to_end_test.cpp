@@ -207,7 +207,7 @@ const Case kCases[] = {
      "461197.243 637253.161\n \n \n \n459309.209 500000.000\n\n",
      "wiersz 2: \"52 x\": zła liczba \"x\"\n"
      "wiersz 3: \"nan 21\": wartość nieskończona lub nieokreślona \"nan\"\n"
-     "wiersz 4: \"52 30\": wspolrzedne z poza obszaru odwzorowania\n"
+     "wiersz 4: \"52 30\": współrzędne spoza obszaru odwzorowania\n"
      "wiersz 6: \"52\": za mało pól: 1, potrzeba co najmniej 2\n"
      "błędne wiersze: 4 z 6\n"},
     {"HeaderFillingTheFirstBlock",  // the data start in the second block read
@@ -229,8 +229,8 @@ const Case kCases[] = {
      "1 2\n",
      2,
      "",
-     "arkusz: nieznany układ współrzędnych \"1993\" (znane układy wymienia arkusz transform "
-     "--help)\n"},
+     "arkusz: nieznany układ współrzędnych \"1993\" (znane układy: wgs84, wgs84-xyz, krasovsky, "
+     "1942-6:15, 1942-6:21, 1942-3:15..24, 1965:1..5, 1992, 2000:5..8, local albo kody EPSG)\n"},
     {"UnreadableInputIsAUsageError",
      {"bounds", "-i", "/nonexistent/list.txt"},
      "",
@@ -301,8 +301,8 @@ TEST(ProgramWarnings, SwappedValuesWarnOnce) {
   EXPECT_EQ(run.err,
             "uwaga: w wierszu 2 wartości wyglądają na zamienione miejscami; sprawdź kolejność "
             "współrzędnych (--order yx)\n"
-            "wiersz 2: \"21 52\": wspolrzedne z poza obszaru odwzorowania\n"
-            "wiersz 3: \"21 52\": wspolrzedne z poza obszaru odwzorowania\n"
+            "wiersz 2: \"21 52\": współrzędne spoza obszaru odwzorowania\n"
+            "wiersz 3: \"21 52\": współrzędne spoza obszaru odwzorowania\n"
             "błędne wiersze: 2 z 3\n");
   const cli_test::Run fine =
       RunProgram({"sheet", "--scale", "500", "--order", "yx"}, "3511601 5965251\n");

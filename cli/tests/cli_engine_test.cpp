@@ -65,10 +65,20 @@ TEST(ProgramEngines, DoubleEngineWritesTheLibrarysNumbers) {
     }
     input += "52.1 40\n";  // outside the 1992 band, or far outside zone 7
 
+    // The program reads degrees into radians with the full 180/pi.
+    if (c.source == zazozo::csWgs84Geodetic) {
+      for (std::size_t i = 0; i < kPoints; ++i) {
+        in1[i] = static_cast<double>(in1[i] / 57.295779513082320876798154814105L);
+        in2[i] = static_cast<double>(in2[i] / 57.295779513082320876798154814105L);
+      }
+    }
     std::vector<double> out1(kPoints), out2(kPoints), out3(kPoints);
-    zazozo::TransformCoordinatesBatch(c.source, c.target, 0, kPoints, in1.data(), in2.data(),
-                                      in3.data(), 21, 21, 0, true, out1.data(), out2.data(),
-                                      out3.data(), nullptr, zazozo::Engine::Double);
+    zazozo::BatchOptions options;
+    options.engine = zazozo::Engine::Double;
+    options.geodeticRadians = true;
+    zazozo::TransformCoordinatesBatch(options, c.source, c.target, 0, kPoints, in1.data(),
+                                      in2.data(), in3.data(), 21, 21, 0, true, out1.data(),
+                                      out2.data(), out3.data(), nullptr);
 
     const cli_test::Run fast = RunProgram(
         {"transform", "--from", c.from, "--to", c.to, "--precision", "6", "--engine", "double"},

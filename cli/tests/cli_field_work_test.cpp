@@ -163,15 +163,31 @@ TEST(Heights, PassUnchangedBetweenPlaneSystems) {
   }
 }
 
-// Into a geodetic system the height becomes the ellipsoidal height there; a
-// plane point without one gets none; out of one it is the ellipsoidal height.
-TEST(Heights, EllipsoidalIntoAndOutOfGeodeticSystems) {
+// A plane point's height is a height above WGS84's ellipsoid wherever it
+// meets an ellipsoid: it passes into wgs84 unchanged, becomes the Krasovsky
+// ellipsoidal height in krasovsky, and every path gives the same height; a
+// plane point without one gets none.
+TEST(Heights, OneRuleOnEveryPath) {
   Result run = RunProgram({"transform", "--from", "1965:3", "--to", "wgs84", "--precision", "3"},
                           "5965251 3511601 212.40\n");
   ASSERT_EQ(run.status, 0) << run.err;
-  // The Krasovsky ellipsoid lies some 36 m above WGS84's here.
-  const double h = std::stod(run.out.substr(run.out.rfind(' ') + 1));
-  EXPECT_NEAR(h, 212.40 + 36.46, 0.5);
+  EXPECT_EQ(run.out.substr(run.out.rfind(' ') + 1), "212.400\n");
+  // Through 1992 first: the same height.
+  Result via = RunProgram({"transform", "--from", "1965:3", "--to", "1992"},
+                          "5965251 3511601 212.40\n");
+  ASSERT_EQ(via.status, 0) << via.err;
+  via = RunProgram({"transform", "--from", "1992", "--to", "wgs84", "--precision", "3"}, via.out);
+  EXPECT_EQ(via.out.substr(via.out.rfind(' ') + 1), "212.400\n");
+  // The Krasovsky ellipsoid lies some 36 m above WGS84's here: the same
+  // height above it is 36 m less, directly and through wgs84.
+  run = RunProgram({"transform", "--from", "1965:3", "--to", "krasovsky"}, "5965251 3511601 212.40\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const double direct = std::stod(run.out.substr(run.out.rfind(' ') + 1));
+  EXPECT_NEAR(direct, 212.40 - 36.46, 0.5);
+  via = RunProgram({"transform", "--from", "1965:3", "--to", "wgs84", "--precision", "12"},
+                   "5965251 3511601 212.40\n");
+  via = RunProgram({"transform", "--from", "wgs84", "--to", "krasovsky"}, via.out);
+  EXPECT_NEAR(std::stod(via.out.substr(via.out.rfind(' ') + 1)), direct, 0.0015) << via.out;
   run = RunProgram({"transform", "--from", "1965:3", "--to", "wgs84"}, "5965251 3511601\n");
   EXPECT_EQ(run.out.substr(run.out.size() - 2), " \n");  // no height known: the field is empty
   run = RunProgram({"transform", "--from", "wgs84", "--to", "1992"}, "52 21 100\n");
@@ -279,7 +295,7 @@ TEST(Results, LibraryMessagesOnceInTheLinesMessage) {
   Result run = RunProgram({"outline", "M-33", "--to", "1992"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err.find("wiersz 1: \"M-33\": "), 0u) << run.err;
-  const std::size_t first = run.err.find("wspolrzedne z poza obszaru odwzorowania");
+  const std::size_t first = run.err.find("współrzędne spoza obszaru odwzorowania");
   EXPECT_NE(first, std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("wspolrzedne", first + 1), std::string::npos) << run.err;
   run = RunProgram({"outline", "--scheme", "1965", "343."});

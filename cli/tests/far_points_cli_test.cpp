@@ -59,11 +59,11 @@ void Check(const Case& c) {
   EXPECT_EQ(run.err.find("vector::"), std::string::npos) << run.err;
 }
 
-const char kRange[] = "Współrzędne geograficzne poza zakresem";
-const char kZone2000[] = "Punkt poza strefami 5-8 układu 2000";
-const char kEasting2000[] = "Współrzędna Y wychodzi poza pas strefy układu 2000";
-const char kZone1[] = "Punkt poza obszarem strefy 1 układu 1965";
-const char kZone5[] = "Punkt poza obszarem strefy 5 układu 1965";
+const char kRange[] = "współrzędne geograficzne poza zakresem";
+const char kZone2000[] = "punkt poza strefami 5-8 układu 2000";
+const char kEasting2000[] = "współrzędna Y wychodzi poza pas strefy układu 2000";
+const char kZone1[] = "punkt poza obszarem strefy 1 układu 1965";
+const char kZone5[] = "punkt poza obszarem strefy 5 układu 1965";
 
 TEST(FarPointsCli, TransformRefusesWhatNoSystemHolds) {
   const Case cases[] = {

@@ -134,35 +134,46 @@ TEST(BatchOptionsTest, RadiansAreThePackedAnglesUnrounded) {
       EXPECT_EQ(zazozo::RadiansToPackedDms(b), pb);
       EXPECT_EQ(zazozo::RadiansToPackedDms(l), pl);
       if (target == zazozo::csWgs84Geodetic) {
-        EXPECT_NEAR(b, B, 1e-15);
-        EXPECT_NEAR(l, L, 1e-15);
+        // The 1992 projection there and back: within its round trip's 0.3 mm.
+        EXPECT_NEAR(b, B, 1e-13);
+        EXPECT_NEAR(l, L, 1e-13);
       }
     }
   }
 }
 
-// WGS84 geodetic to geocentric on the one datum: what the geocentric
-// conversion back gives, to well below a micrometre, at every height; the
-// router's way through the 1942 datum drifts with the height.
-TEST(BatchOptionsTest, ExactWgs84GeocentricIsTheInverseOfTheGeocentricConversion) {
+// WGS84 geodetic to geocentric on the one datum: the closed formula, to well
+// below a micrometre at every height; the router's way through the 1942 datum
+// and back drifts by millimetres with the height.
+TEST(BatchOptionsTest, ExactWgs84GeocentricIsTheClosedFormula) {
+  // The library's WGS84 flattening (4e-13 below 1/298.257223563: 3 µm in Z).
+  const long double a = 6378137.0L, f = 0.003352810664331551L, e2 = 2 * f - f * f;
   for (const double height : {0.0, 150.0, 1000.0, 2500.0, -100.0}) {
+    const double B = 0.9, L = 0.33;
+    const long double b = B, l = L;
+    const long double N = a / std::sqrt(1 - e2 * std::sin(b) * std::sin(b));
+    const long double expected[3] = {(N + height) * std::cos(b) * std::cos(l),
+                                     (N + height) * std::cos(b) * std::sin(l),
+                                     ((1 - e2) * N + height) * std::sin(b)};
     for (const zazozo::Engine engine : {zazozo::Engine::Extended, zazozo::Engine::Double}) {
       zazozo::BatchOptions options;
       options.engine = engine;
       options.geodeticRadians = true;
       options.exactWgs84Geocentric = true;
-      const double B = 0.9, L = 0.33;
-      double X = 0, Y = 0, Z = 0, b = 0, l = 0, h = 0;
+      double XYZ[3] = {0, 0, 0};
       std::int32_t count = -1;
       zazozo::TransformCoordinatesBatch(options, zazozo::csWgs84Geodetic, zazozo::csWgs84Geocentric,
-                                        0, 1, &B, &L, &height, 0, 0, 0, false, &X, &Y, &Z, &count);
+                                        0, 1, &B, &L, &height, 0, 0, 0, false, &XYZ[0], &XYZ[1],
+                                        &XYZ[2], &count);
       ASSERT_EQ(count, 0);
-      zazozo::TransformCoordinatesBatch(options, zazozo::csWgs84Geocentric, zazozo::csWgs84Geodetic,
-                                        0, 1, &X, &Y, &Z, 0, 0, 0, false, &b, &l, &h, &count);
-      ASSERT_EQ(count, 0);
-      EXPECT_NEAR(b, B, 1e-14) << height;
-      EXPECT_NEAR(l, L, 1e-14) << height;
-      EXPECT_NEAR(h, height, 1e-7) << height;
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(XYZ[k], expected[k], 1e-7) << height;
+      // Through the 1942 datum and back, as the router goes, it is millimetres off.
+      double packed[2] = {zazozo::RadiansToPackedDms(B), zazozo::RadiansToPackedDms(L)};
+      double router[3] = {0, 0, 0};
+      zazozo::TransformCoordinates(zazozo::csWgs84Geodetic, zazozo::csWgs84Geocentric, 0,
+                                   packed[0], packed[1], height, 0, 0, 0, false, router[0],
+                                   router[1], router[2]);
+      EXPECT_GT(std::hypot(router[0] - XYZ[0], router[1] - XYZ[1], router[2] - XYZ[2]), 1e-4);
     }
   }
 }

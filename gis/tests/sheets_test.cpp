@@ -115,7 +115,8 @@ TEST(TransformPoint, FailureOfTheRouterIsAFailure) {
   // A 1992 sheet east of 25 E (25.5-26 E) has no outline in the 1992 plane.
   EXPECT_THROW(Outline(SheetOrThrow(Scheme::k1992, "N-35-4"), *ParseCoordRef("1992")), Error);
   platform::SetMessageSink(previous);
-  EXPECT_FALSE(messages.empty());
+  // The reason is the transformation's status, never a message on the sink.
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST(Family, ParentChildrenNeighboursByHand) {
