@@ -5,13 +5,15 @@ then Y (the easting), in metres; a geodetic point is latitude then longitude,
 in decimal degrees. Only ``__geo_interface__`` uses GeoJSON's order (easting
 then northing, longitude then latitude), as every GIS expects.
 
-Systems are named as ``arkusz transform`` names them: ``wgs84`` (EPSG:4326),
-``wgs84-xyz`` (EPSG:4978), ``krasovsky``, the 1942 6-degree zones
+Systems are named as every front end of arkusz names them (``SYSTEM_HELP``
+lists them, ``system_info`` reads one): ``wgs84`` (EPSG:4326), ``wgs84-xyz``
+(EPSG:4978), ``krasovsky`` (EPSG:4179), the 1942 6-degree zones
 ``1942-6:15``, ``1942-6:21`` (also ``1942:15``, ``1942:21``; EPSG:3333, 3334)
-and 3-degree strips ``1942-3:15`` .. ``1942-3:24`` (EPSG:3329-3332),
-``1965:1`` .. ``1965:5`` (EPSG:3120, 2172-2175), ``1992`` (EPSG:2180),
-``2000:5`` .. ``2000:8`` (EPSG:2176-2179; plain ``2000`` as a target chooses
-the zone from the longitude), ``local``; EPSG codes also as ``"EPSG:2180"``.
+and 3-degree strips ``1942-3:15``, ``1942-3:18``, ``1942-3:21``,
+``1942-3:24`` (EPSG:3329-3332), ``1965:1`` .. ``1965:5`` (EPSG:3120,
+2172-2175), ``1992`` (EPSG:2180), ``2000:5`` .. ``2000:8`` (EPSG:2176-2179;
+plain ``2000`` takes the zone from the millions of Y as a source, from the
+longitude as a target), ``local``; EPSG codes also as ``"EPSG:2180"``.
 
 Bad input (an unknown system, scheme or scale, a designation that is no
 designation, arrays of the wrong kind) raises ``ValueError`` or ``TypeError``
@@ -32,31 +34,80 @@ from ._arkusz import Sheet
 __all__ = [
     "ENGINES",
     "Family",
+    "SHEET_FIELDS",
     "STATUS_TEXTS",
+    "SYSTEM_HELP",
     "Sheet",
+    "SheetField",
+    "SystemInfo",
     "Transformer",
     "family",
+    "layer_system",
     "outline",
     "overlap",
     "scheme_scales",
     "sheet_bounds",
     "sheet_index",
     "sheet_of",
+    "system_info",
     "zone_1965",
 ]
 
-#: Status codes of ``Transformer.status`` and the text of each: 0 a result;
-#: 1 "Przeliczenie niemożliwe (punkt spoza strefy?)"; 2 "wspolrzedne z poza
-#: obszaru odwzorowania"; 3 the library's 1965 zone message; 4 a result that
-#: is not a finite number; 5 a 2000 point whose Y names another zone than the
-#: source system; 6 another message of the library; 7 a latitude or longitude
-#: out of range; 8 a point outside the 2000 system's zones 5-8 (or an easting
-#: that leaves its zone); 9 a point beyond the area where a 1965 zone's
-#: refinement tables hold.
+#: Status codes of ``Transformer.status`` and the Polish text of each, the
+#: one every front end gives for that reason: 0 a result (""); 1 a
+#: conversion that does not converge; 2 a point outside the area of a
+#: projection; 3 a 1965 zone that is not 1..5; 4 a result that is not a
+#: finite number; 5 a 2000 point whose Y names another zone than the source
+#: system; 6 another message of the library; 7 a latitude or longitude out
+#: of range; 8 a point outside the 2000 system's zones 5-8; 9 a point
+#: beyond the area where a 1965 zone's refinement tables hold; 10 a 2000
+#: easting beyond its zone's strip. ``Transformer.reason`` gives the text of
+#: a code on one pair of systems.
 STATUS_TEXTS = dict(_arkusz.STATUS_TEXTS)
 
 #: The names the ``engine`` keyword of Transformer takes.
 ENGINES = tuple(_arkusz.ENGINES)
+
+#: The names and EPSG codes of the systems, as the program's help lists them
+#: (Polish).
+SYSTEM_HELP = str(_arkusz.SYSTEM_HELP)
+
+#: One field of a sheet record: its name, its type ("text", "integer" or
+#: "real") and what it holds (Polish).
+SheetField = collections.namedtuple("SheetField", ["name", "type", "meaning"])
+
+#: The fields of a sheet record, in order, the same in every layer arkusz
+#: writes and in ``Sheet.record``: godlo, uklad, strefa (None for a 1992
+#: sheet), skala, xmin, ymin, xmax, ymax (metres of the sheet's own plane;
+#: for a 1992 sheet degrees: south, west, north, east).
+SHEET_FIELDS = tuple(SheetField(*field) for field in _arkusz.SHEET_FIELDS)
+
+#: A system as ``system_info`` reads it: its canonical name, its EPSG code
+#: (None where EPSG has none that matches it) and its kind ("plane",
+#: "geodetic" or "geocentric").
+SystemInfo = collections.namedtuple("SystemInfo", ["name", "epsg", "kind"])
+
+
+def system_info(name):
+    """A system by name or EPSG code, as every front end reads it (a ``SystemInfo``).
+
+    name: e.g. ``"1965:3"``, ``"EPSG:2177"``, ``2180``, ``"1942-3:21"``,
+    ``"wgs84"``. Raises ValueError with a Polish text for a name no system
+    has (``1942:18`` names the strip that replaces it).
+    """
+    canonical, epsg, kind = _arkusz._system(str(name))
+    return SystemInfo(canonical, epsg or None, kind)
+
+
+def layer_system(name):
+    """A system in which a layer of sheets or points can be drawn (a ``SystemInfo``).
+
+    As ``system_info``, and as the program takes the system of its layers
+    (outlines, indexes): not the geocentric one, and a 2000 system with its
+    zone. Raises ValueError with a Polish text otherwise.
+    """
+    canonical, epsg, kind = _arkusz._layer_system(str(name))
+    return SystemInfo(canonical, epsg or None, kind)
 
 
 # ---------------------------------------------------------------- arrays
@@ -137,8 +188,8 @@ class Transformer:
     engine: the arithmetic that carries the transformation; ``ENGINES``
         lists them. ``"extended"`` (the default) is the reference, in 80-bit
         extended precision; ``"double"`` is faster and agrees with it within
-        1 micrometre and 1e-11 degree (with a refinement other than the
-        library's own the reference runs).
+        1 micrometre and 1e-11 degree, on every path and with every choice
+        of the refinement.
 
     Raises ValueError (a Polish message) for an unknown system, angle form
     or engine.
@@ -146,24 +197,37 @@ class Transformer:
     Results follow ``arkusz transform``: geodetic results in decimal degrees
     at full precision (packed D.MMSS, with its millisecond resolution, only
     with ``angles="dms-packed"``); heights as described under ``transform``.
+
+    Attributes: ``source`` and ``target`` (the canonical names of the
+    systems, e.g. ``"2000:6"`` for ``"EPSG:2177"``), ``source_kind`` and
+    ``target_kind`` ("plane", "geodetic" or "geocentric"), ``refine`` (as
+    given), ``refine_in_force`` (the refinement of this pair's 1965 steps),
+    ``angles`` and ``engine`` (the engine that runs).
     """
 
     def __init__(self, source, target, refine=None, *, angles="deg", engine="extended"):
-        source, target = str(source), str(target)
-        self._core = _arkusz._Transformation(source, target, refine, angles, engine)
-        self.source = source
-        self.target = target
+        self._core = _arkusz._Transformation(str(source), str(target), refine, angles, engine)
+        self.source = self._core.source
+        self.target = self._core.target
+        self.source_kind = self._core.source_kind
+        self.target_kind = self._core.target_kind
         self.refine = refine
+        self.refine_in_force = self._core.refine
         self.angles = angles
-        self.engine = engine
+        self.engine = self._core.engine
         #: int8 array of the last call's status per point (0 = a result;
         #: see STATUS_TEXTS), shaped as its input; an int for scalar input.
         self.status = None
 
+    def reason(self, code):
+        """The Polish reason of a status code on this pair: ``STATUS_TEXTS[code]``,
+        naming the 1965 zone whose refinement area a point leaves (code 9)."""
+        return self._core.reason(int(code))
+
     def __repr__(self):
         return (
             f"Transformer({self.source!r}, {self.target!r}, refine={self.refine!r}, "
-            f"angles={self.angles!r}, engine={self.engine!r})"
+            f"angles={self.angles!r}, engine={self._core.engine!r})"
         )
 
     def transform(self, x, y, h=None, *, inplace=False, return_status=False, errcheck=False):
@@ -176,12 +240,16 @@ class Transformer:
             scalars; the results are of the same kind (array, list, tuple or
             float) and shape.
         h: heights in metres (geocentric Z), of the same shape; None gives
-            no third result. Between plane systems a height is a normal
-            height and passes through unchanged; inside, it serves as the
-            approximate ellipsoidal height of the datum step (NaN or None:
-            the mean 150 m; 0: 0). Into or out of a geodetic or geocentric
-            system it is the ellipsoidal height on that datum. A plane point
-            without a height (NaN) sent into a geodetic system gets NaN.
+            no third result. One rule on every path: a height given with a
+            plane point (1942, 1965, 1992, 2000, local) passes unchanged
+            between plane systems and is taken as the height above the WGS84
+            ellipsoid into or out of a geodetic or geocentric system (so
+            1965:2 -> wgs84 gives the height 1965:2 -> 1992 -> wgs84 gives);
+            inside, it serves as the approximate ellipsoidal height of the
+            datum step (NaN: the mean height of the land, 150 m). A geodetic
+            or geocentric point's height is its ellipsoidal height on its own
+            datum, converted exactly. A height that is not known (a plane
+            point without one sent into a geodetic system) comes back NaN.
         inplace: write the results into the caller's arrays x, y (and h),
             which must then be C-contiguous writable float64 numpy arrays.
             Otherwise the input is never changed.
@@ -237,7 +305,7 @@ class Transformer:
         if errcheck and status.any():
             index = int(numpy.flatnonzero(status.reshape(-1))[0])
             code = int(status.reshape(-1)[index])
-            raise ValueError(f"punkt {index}: {STATUS_TEXTS[code]}")
+            raise ValueError(f"punkt {index}: {self.reason(code)}")
         if inplace:
             results = [x, y] + ([h] if h is not None else [])
         else:
@@ -314,32 +382,47 @@ def _points(x, y):
     return kind, ax, ay
 
 
-def sheet_of(x, y, scale, scheme="1965", zone=None, source=None, *, refine=True):
+def sheet_of(
+    x, y, scale, scheme="1965", zone=None, source=None, *, refine=True, errcheck=False
+):
     """The designation of the sheet of a scale that holds each point.
 
     x, y: X (northing) and Y (easting) in metres, or latitude and longitude
         in degrees where ``source`` is geodetic; scalars, lists or arrays.
-    scale: the scale denominator (500 for 1:500); a scale between two of
-        the scheme's scales gives the sheet of the finer one. The 1992
-        scheme takes 1000000, 500000, 100000, 50000, 25000, 10000, 5000.
+    scale: the scale denominator (500 for 1:500), one of the scheme's
+        (``scheme_scales``); another raises ValueError, as the program
+        refuses it.
     scheme: ``"1965"`` (the default), ``"2000"`` or ``"1992"``.
-    zone: the 1965 zone 1..5; None detects each point's zone (the first of
-        zones 1 to 5 that takes it, as ``zone_1965`` does).
+    zone: the 1965 zone 1..5 (for the 1965 scheme only); None (or 0)
+        detects each point's zone (among the zones that accept the point,
+        the first whose sheet grid holds it, as ``zone_1965`` does).
     source: the system the points are given in (a name as Transformer takes
         it); None for the scheme's own plane: the 1965 zone's plane, the
-        2000 plane (the zone from the millions of Y), the 1992 plane.
+        2000 plane (the zone from the millions of Y), the 1992 plane. A
+        source that is the scheme's own plane (``"2000:6"`` for the 2000
+        scheme) changes nothing; any other 2000 point goes into the zone of
+        its longitude.
     refine: the 1965 refinement on steps through a 1965 zone.
+    errcheck: raise ValueError with the reason (Polish) for the first point
+        that no sheet holds, instead of giving None.
 
-    Returns a str for scalar input, else a list (shaped as the input) of
-    str, with None where no sheet holds the point (outside every zone or
-    the grid, or a point the transformation cannot reach). Raises
-    ValueError for an unknown scheme or system, a bad zone or scale.
+    A point on a grid line belongs to the sheet the scheme gives it
+    (south < X <= north, west <= Y < east). Returns a str for scalar input,
+    else a list (shaped as the input) of str, with None where no sheet holds
+    the point (outside every zone or the grid, or a point the transformation
+    cannot reach). Raises ValueError for an unknown scheme or system, a bad
+    zone or a scale the scheme does not have.
     """
     kind, ax, ay = _points(x, y)
-    result = _arkusz._sheets_of_points(
-        ax.reshape(-1), ay.reshape(-1), int(scale), str(scheme), zone,
+    result, reasons = _arkusz._sheets_of_points(
+        ax.reshape(-1), ay.reshape(-1), int(scale), str(scheme),
+        0 if zone is None else int(zone),
         None if source is None else str(source), bool(refine),
     )
+    if errcheck:
+        for index, reason in enumerate(reasons):
+            if reason is not None:
+                raise ValueError(f"punkt {index}: {reason}")
     if kind == "scalar":
         return result[0]
     if ax.ndim <= 1:
@@ -350,12 +433,14 @@ def sheet_of(x, y, scale, scheme="1965", zone=None, source=None, *, refine=True)
 def zone_1965(x, y, source=None, *, refine=True):
     """The 1965 zone (1..5) of each point, 0 where none takes it.
 
-    The first of zones 1 to 5 whose distortion test accepts the point, as
-    the window and ``arkusz zone`` find it. x, y: X (northing), Y (easting)
-    in metres of a 1965 zone when ``source`` is None (the plain numbers, in
-    any zone); otherwise coordinates in ``source`` (latitude, longitude in
-    degrees for a geodetic one). Returns an int for scalar input, else an
-    int32 array of the input's shape.
+    Among the zones whose distortion test accepts the point, the first whose
+    sheet grid holds it (else the first that accepts it), as the window and
+    ``arkusz zone`` find it. x, y: X (northing), Y (easting) in metres of a
+    1965 zone when ``source`` is None (the plain numbers, in any zone);
+    otherwise coordinates in ``source`` (latitude, longitude in degrees for
+    a geodetic one; not a geocentric one), seen in each zone's own plane.
+    Returns an int for scalar input, else an int32 array of the input's
+    shape.
     """
     kind, ax, ay = _points(x, y)
     zones = _arkusz._zones_of_points(
@@ -370,18 +455,10 @@ def zone_1965(x, y, source=None, *, refine=True):
 #: The family of a sheet: ``parent`` (a Sheet, None for the coarsest
 #: scale), ``children`` (every division, row by row from the north-west) and
 #: ``neighbours`` (a dict from "N", "NE", "E", "SE", "S", "SW", "W", "NW" to
-#: the Sheet there; those outside the grid left out).
+#: the Sheet there, in that order; those outside the grid left out). Each
+#: neighbour's side is the step that reached it, so a 1992 neighbour across
+#: 180 degrees of longitude keeps its side.
 Family = collections.namedtuple("Family", ["parent", "children", "neighbours"])
-
-
-def _direction(sheet, neighbour):
-    def sign(value):
-        return (value > 0) - (value < 0)
-
-    s, n = sheet.bounds, neighbour.bounds
-    north = sign((n[0] + n[2]) - (s[0] + s[2]))
-    east = sign((n[1] + n[3]) - (s[1] + s[3]))
-    return {1: "N", 0: "", -1: "S"}[north] + {1: "E", 0: "", -1: "W"}[east]
 
 
 def family(designation, scheme=None):
@@ -392,8 +469,8 @@ def family(designation, scheme=None):
     designation.
     """
     sheet = _sheet(designation, scheme)
-    parent, children, neighbours = _arkusz._family(sheet)
-    return Family(parent, children, {_direction(sheet, n): n for n in neighbours})
+    parent, children, neighbours, directions = _arkusz._family(sheet)
+    return Family(parent, children, dict(zip(directions, neighbours)))
 
 
 def outline(designation, target=None, *, scheme=None, refine=True):

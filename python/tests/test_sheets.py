@@ -115,6 +115,10 @@ def test_zone_of_points_in_any_system(rng):
         assert arkusz.zone_1965(x, y) <= zone
     assert arkusz.zone_1965(0.0, 0.0) == 0
     assert arkusz.zone_1965([0.0], [0.0]) == [0]
+    with pytest.raises(ValueError, match="nie geocentrycznym"):
+        arkusz.zone_1965(3673659.0, 1410185.0, source="wgs84-xyz")
+    with pytest.raises(ValueError, match="nieznany układ"):
+        arkusz.zone_1965(52.0, 21.0, source="wgs85")
 
 
 def test_sheets_of_points_outside_every_grid_are_none():
@@ -166,12 +170,18 @@ def test_bad_designations_raise_with_the_reason(designations, scheme, error, tex
     "kwargs,text",
     [
         (dict(scheme="1966"), "nieznany układ arkuszy"),
-        (dict(scheme="2000", zone=3), "strefa dotyczy tylko układu 1965"),
-        (dict(zone=6), "od 1 do 5"),
-        (dict(scheme="1992", scale=2000), "w układzie 1992 skala"),
-        (dict(scale=0), "dodatni"),
-        (dict(source="wgs84-xyz"), "geocentryczny"),
+        (dict(scheme="2000", zone=3), "strefa dotyczy tylko układu arkuszy 1965"),
+        (dict(zone=6), r"zła strefa układu 1965: 6 \(1-5\)"),
+        (dict(zone=-1), r"zła strefa układu 1965: -1 \(1-5\)"),
+        (dict(scheme="1992", scale=2000), r"układ 1992 nie ma skali 1:2000 \(są: 1000000, "),
+        (dict(scale=0), "układ 1965 nie ma skali 1:0"),
+        (dict(scale=300), r"układ 1965 nie ma skali 1:300 \(są: 100000, .*, 500\)"),
+        (dict(scale=10**9), "układ 1965 nie ma skali 1:1000000000"),
+        (dict(scheme="2000", scale=25000), "układ 2000 nie ma skali 1:25000"),
+        (dict(scheme="1992", scale=500), "układ 1992 nie ma skali 1:500"),
+        (dict(source="wgs84-xyz"), "nie geocentrycznym"),
         (dict(source="marsjański"), "nieznany układ"),
+        (dict(source="1942:18"), "1942-3:18"),
     ],
 )
 def test_bad_sheet_questions_raise(kwargs, text):
@@ -179,6 +189,77 @@ def test_bad_sheet_questions_raise(kwargs, text):
     arguments.update(kwargs)
     with pytest.raises(ValueError, match=text):
         arkusz.sheet_of(5800000.0, 5500000.0, **arguments)
+    # Refused as a question, before any point.
+    with pytest.raises(ValueError, match=text):
+        arkusz.sheet_of([], [], **arguments)
+
+
+def test_sheet_of_with_errcheck_names_the_reason():
+    with pytest.raises(ValueError, match="punkt 1: punkt nie leży w żadnej strefie układu 1965"):
+        arkusz.sheet_of([5965251.0, 0.0], [3511601.0, 0.0], 500, errcheck=True)
+    with pytest.raises(ValueError, match="punkt 0: .*układu 2000"):
+        arkusz.sheet_of(0.0, 0.0, 1000, "2000", errcheck=True)
+    with pytest.raises(ValueError, match="punkt 0: .*skończonymi"):
+        arkusz.sheet_of(numpy.nan, 21.0, 5000, "1992", source="wgs84", errcheck=True)
+    assert arkusz.sheet_of(5965251.0, 3511601.0, 500, errcheck=True) == "343.441.254.2"
+
+
+# Points given in the scheme's own plane, once without a source and once
+# with that plane named: the same sheet, also on the grid's lines.
+IDENTITY_SOURCES = [
+    ("2000", None, "2000:6", 5890000.0, 6430000.0, 10000),
+    ("2000", None, "2000", 5890000.0, 6430000.0, 10000),
+    ("2000", None, "EPSG:2178", 5965000.0, 7508000.0, 500),
+    ("1992", None, "1992", 400000.0, 500000.0, 10000),
+    ("1992", None, "EPSG:2180", 486000.0, 637000.0, 5000),
+    ("1965", 3, "1965:3", 5965251.0, 3511601.0, 500),
+    ("1965", 3, "EPSG:2173", 5966000.0, 3512000.0, 1000),
+]
+
+
+@pytest.mark.parametrize("scheme,zone,source,x,y,scale", IDENTITY_SOURCES)
+def test_a_source_that_is_the_schemes_plane_changes_nothing(scheme, zone, source, x, y, scale):
+    plain = arkusz.sheet_of(x, y, scale, scheme, zone=zone)
+    named = arkusz.sheet_of(x, y, scale, scheme, zone=zone, source=source)
+    assert plain is not None and named == plain
+
+
+def test_grid_lines_belong_to_the_sheet_south_and_east():
+    # The south-west corner of a sheet belongs to the sheet south of it (X
+    # on its north edge) and to the sheet's own column (Y on its west edge).
+    for designation, zone in (("343.441.254.2", 3), ("6.193.12.13", None), ("7.209.22", None)):
+        sheet = arkusz.sheet_bounds(designation)
+        south = arkusz.family(sheet).neighbours["S"]
+        xmin, ymin, xmax, ymax = sheet.bounds
+        scheme = sheet.scheme
+        assert arkusz.sheet_of(xmin, ymin, sheet.scale, scheme, zone=zone) == south.designation
+        assert arkusz.sheet_of(xmax, ymin, sheet.scale, scheme, zone=zone) == designation
+        east = arkusz.family(sheet).neighbours["E"]
+        assert arkusz.sheet_of(xmax, ymax, sheet.scale, scheme, zone=zone) == east.designation
+    m34 = arkusz.sheet_bounds("M-34-87-C-b-1-1")
+    south, west, north, east = m34.bounds
+    assert arkusz.sheet_of(north, west, 5000, "1992", source="wgs84") == m34.designation
+    assert arkusz.sheet_of(south, west, 5000, "1992", source="wgs84") == (
+        arkusz.family(m34).neighbours["S"].designation
+    )
+
+
+def test_points_in_the_1942_strips(rng):
+    lat, lon = rng.uniform(49.5, 54.3, 40), rng.uniform(19.6, 22.4, 40)
+    x, y = arkusz.Transformer("wgs84", "1942-3:21").transform(lat, lon)
+    assert ((y > 7e6) & (y < 8e6)).all()  # the strip's false easting
+    for scheme, scale in (("1965", 5000), ("2000", 10000), ("1992", 10000)):
+        by_strip = arkusz.sheet_of(x, y, scale, scheme, source="1942-3:21")
+        by_degrees = arkusz.sheet_of(lat, lon, scale, scheme, source="wgs84")
+        assert by_strip == by_degrees and all(by_strip), scheme
+    numpy.testing.assert_array_equal(
+        arkusz.zone_1965(x, y, source="1942-3:21"), arkusz.zone_1965(lat, lon, source="wgs84")
+    )
+    box = (float(x[0]) - 3000, float(y[0]) - 3000, float(x[0]) + 3000, float(y[0]) + 3000)
+    index = arkusz.sheet_index("2000", 10000, box, area_system="1942-3:21")
+    assert arkusz.sheet_of(x[0], y[0], 10000, "2000", source="1942-3:21") in [
+        s.designation for s in index
+    ]
 
 
 def test_geo_interface_is_read_by_shapely():
@@ -192,12 +273,29 @@ def test_geo_interface_is_read_by_shapely():
         assert polygon.area == pytest.approx((xmax - xmin) * (ymax - ymin))
         assert polygon.exterior.is_ccw
         feature = sheet.__geo_interface__
-        assert feature["properties"] == {
-            "godlo": sheet.designation, "uklad": sheet.scheme,
-            "strefa": sheet.zone, "skala": sheet.scale,
-        }
+        assert feature["properties"] == sheet.record
         assert shapely_geometry.shape(feature["geometry"]).equals(polygon)
         json.dumps(feature)
+
+
+@pytest.mark.parametrize("designation,zone", [
+    ("7.209.22.23.3.2", 7), ("343.441.254.2", 3), ("M-34-87-C-b-1-1", None), ("M-34", None),
+])
+def test_the_record_of_a_sheet(designation, zone):
+    sheet = arkusz.sheet_bounds(designation)
+    assert [field.name for field in arkusz.SHEET_FIELDS] == [
+        "godlo", "uklad", "strefa", "skala", "xmin", "ymin", "xmax", "ymax"]
+    assert [field.type for field in arkusz.SHEET_FIELDS] == [
+        "text", "text", "integer", "integer", "real", "real", "real", "real"]
+    assert all(field.meaning for field in arkusz.SHEET_FIELDS)
+    record = sheet.record
+    assert list(record) == [field.name for field in arkusz.SHEET_FIELDS]
+    # A 1992 sheet has no zone (null, not 0), and its bounds in degrees.
+    assert record["strefa"] == zone
+    assert (record["godlo"], record["uklad"], record["skala"]) == (
+        sheet.designation, sheet.scheme, sheet.scale)
+    assert [record[n] for n in ("xmin", "ymin", "xmax", "ymax")] == list(sheet.bounds)
+    assert json.loads(json.dumps(sheet.__geo_interface__))["properties"]["strefa"] == zone
 
 
 def test_sheets_read_as_features():
@@ -235,6 +333,20 @@ def test_outline_in_the_own_system_and_in_wgs84():
     assert (numpy.abs(ring[:, 0] - 52) < 3).all()
     with pytest.raises(ValueError, match="podaj strefę układu 2000"):
         arkusz.outline(sheet, "2000")
+    with pytest.raises(ValueError, match="geocentryczny"):
+        arkusz.outline(sheet, "wgs84-xyz")
+
+
+@pytest.mark.parametrize("strip", ["1942-3:15", "1942-3:18", "1942-3:21", "1942-3:24",
+                                   "1942-6:15", "1942-6:21", "EPSG:3331"])
+def test_outline_in_the_1942_systems_agrees_with_the_transformer(strip):
+    sheet = arkusz.sheet_bounds("343.441.254.2")
+    ring = arkusz.outline(sheet, strip)
+    own = arkusz.outline(sheet)
+    x, y = arkusz.Transformer(sheet.system, strip).transform(own[:, 0], own[:, 1])
+    for corner in zip(x, y):
+        assert numpy.min(numpy.hypot(*(ring - corner).T)) < 1e-6, strip
+    assert (ring[0] == ring[-1]).all()
 
 
 def test_family_of_a_sheet():
@@ -246,6 +358,18 @@ def test_family_of_a_sheet():
     north = fam.neighbours["N"].bounds
     assert north[0] == sheet.bounds[2]
     assert arkusz.family("M-34").parent is None
+
+
+def test_neighbours_across_180_degrees_keep_their_side():
+    fam = arkusz.family("A-1-1")
+    assert list(fam.neighbours) == ["N", "NE", "E", "SE", "S", "SW", "W", "NW"]
+    sheet = arkusz.sheet_bounds("A-1-1")
+    # West of the first column of the first zone lies the last of the sixtieth.
+    for side in ("W", "SW", "NW"):
+        assert fam.neighbours[side].designation.startswith(("A-60-", "B-60-"))
+        assert fam.neighbours[side].bounds[3] == 180.0 and sheet.bounds[1] == -180.0
+    assert fam.neighbours["E"].designation == "A-1-2"
+    assert fam.neighbours["N"].bounds[0] == sheet.bounds[2]
 
 
 def _cli_designations(text):

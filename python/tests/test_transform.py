@@ -88,11 +88,25 @@ def test_status_names_the_reason_and_failed_points_are_inf():
     assert t.status[2] != 0
     assert numpy.isinf(x[1:3]).all() and numpy.isinf(y[1:3]).all()
     assert numpy.isfinite(x[[0, 3]]).all()
-    assert arkusz.STATUS_TEXTS[2] == "wspolrzedne z poza obszaru odwzorowania"
+    assert arkusz.STATUS_TEXTS[2] == "współrzędne spoza obszaru odwzorowania"
     x2, y2, status = t.transform(lat, lon, return_status=True)
     numpy.testing.assert_array_equal(status, t.status)
-    with pytest.raises(ValueError, match="punkt 1: wspolrzedne z poza obszaru odwzorowania"):
+    with pytest.raises(ValueError, match="punkt 1: współrzędne spoza obszaru odwzorowania"):
         t.transform(lat, lon, errcheck=True)
+
+
+def test_every_reason_has_one_polish_text():
+    codes = sorted(arkusz.STATUS_TEXTS)
+    # The codes keep their numbers: 0 .. the last, none left out.
+    assert codes == list(range(len(codes))) and len(codes) >= 10
+    assert arkusz.STATUS_TEXTS[0] == ""
+    texts = [arkusz.STATUS_TEXTS[code] for code in codes[1:]]
+    assert len(set(texts)) == len(texts)
+    for text in texts:
+        # Polish with its letters, never the library's ASCII transliterations.
+        assert text and not text.isascii(), text
+    assert "strefy układu 1965" in arkusz.STATUS_TEXTS[3]
+    assert "tablice poprawek" in arkusz.STATUS_TEXTS[9]
 
 
 def test_a_2000_point_of_another_zone_than_the_source_is_refused():
@@ -161,6 +175,7 @@ def test_other_calls_leave_the_input_unchanged():
         (("1992", "EPSG:9999"), ValueError, "nieznany układ współrzędnych"),
         (("1965:6", "1992"), ValueError, "nieznany układ"),
         (("1942:18", "1992"), ValueError, "1942-3:18"),
+        (("1992", "1942:24"), ValueError, "1942-3:24"),
     ],
 )
 def test_unknown_systems_raise_with_the_polish_text(arguments, error, text):
@@ -252,7 +267,9 @@ def test_threads_share_a_transformer_and_get_their_own_statuses():
 
 
 def test_repr_and_docstrings():
-    assert "1992" in repr(arkusz.Transformer("1992", "2000:7"))
+    assert repr(arkusz.Transformer("EPSG:2180", "2000:21")) == (
+        "Transformer('1992', '2000:7', refine=None, angles='deg', engine='extended')"
+    )
     for item in (
         arkusz.Transformer, arkusz.Transformer.transform, arkusz.sheet_bounds, arkusz.sheet_of,
         arkusz.zone_1965, arkusz.family, arkusz.outline, arkusz.sheet_index, arkusz.overlap,
@@ -284,3 +301,177 @@ def test_the_double_engine_agrees_with_the_reference_and_fails_where_it_fails(
     bound = 1e-11 if target in ("wgs84", "krasovsky") else 1e-6
     assert numpy.abs(rx[ok] - dx[ok]).max() <= bound
     assert numpy.abs(ry[ok] - dy[ok]).max() <= bound
+
+
+@pytest.mark.parametrize("refine", [None, True, False])
+@pytest.mark.parametrize(
+    "source,target",
+    [("wgs84", "1965:1"), ("1965:3", "1965:1"), ("1965:3", "1992"), ("1992", "wgs84"),
+     ("wgs84", "2000:7"), ("1942-3:21", "1965:4")],
+)
+def test_the_double_engine_runs_on_every_path_and_refinement(rng, source, target, refine):
+    lat, lon = rng.uniform(49.5, 54.5, 200), rng.uniform(14.5, 23.5, 200)
+    x, y = arkusz.Transformer("wgs84", source).transform(lat, lon)
+    reference = arkusz.Transformer(source, target, refine)
+    double = arkusz.Transformer(source, target, refine, engine="double")
+    assert double.engine == "double" and "engine='double'" in repr(double)
+    assert reference.engine == "extended"
+    rx, ry = reference.transform(x, y)
+    dx, dy = double.transform(x, y)
+    numpy.testing.assert_array_equal(reference.status, double.status)
+    ok = reference.status == 0
+    assert ok.sum() > 20
+    # Another arithmetic: not the reference's bits, within the engine's bound.
+    assert (rx[ok] != dx[ok]).any() or (ry[ok] != dy[ok]).any()
+    bound = 1e-11 if target == "wgs84" else 1e-6
+    assert numpy.abs(rx[ok] - dx[ok]).max() <= bound
+    assert numpy.abs(ry[ok] - dy[ok]).max() <= bound
+
+
+# A plane point's height by one rule: the same through any plane system on
+# the way (exact into WGS84, where it is the ellipsoidal height itself).
+HEIGHT_PATHS = [
+    ("1965:2", "1992", "wgs84", 0.0),
+    ("1965:2", "2000:7", "wgs84", 0.0),
+    ("2000:6", "1965:1", "wgs84", 0.0),
+    ("1942-3:18", "1992", "wgs84", 0.0),
+    ("1965:2", "1992", "krasovsky", 1e-6),
+    ("1965:2", "1992", "wgs84-xyz", 1e-6),
+    ("1992", "1942-6:21", "krasovsky", 1e-6),
+]
+
+
+@pytest.mark.parametrize("source,via,target,tolerance", HEIGHT_PATHS)
+def test_a_height_is_the_same_on_every_path(rng, source, via, target, tolerance):
+    lat, lon = rng.uniform(49.8, 51.5, 50), rng.uniform(18.5, 21.5, 50)
+    x, y = arkusz.Transformer("wgs84", source).transform(lat, lon)
+    h = rng.uniform(-20, 900, 50)
+    direct = arkusz.Transformer(source, target).transform(x, y, h)
+    first = arkusz.Transformer(source, via)
+    second = arkusz.Transformer(via, target)
+    through = second.transform(*first.transform(x, y, h))
+    assert (first.status == 0).all() and (second.status == 0).all()
+    # The height between plane systems passes through as it is.
+    numpy.testing.assert_array_equal(first.transform(x, y, h)[2], h)
+    if target == "wgs84":
+        numpy.testing.assert_array_equal(direct[2], h)
+        numpy.testing.assert_array_equal(through[2], h)
+    else:
+        numpy.testing.assert_allclose(direct[2], through[2], rtol=0, atol=tolerance)
+
+
+def test_a_height_of_100_from_1965_zone_2_to_wgs84_stays_100():
+    x, y = 5500000.0, 4500000.0
+    lat, lon, h = arkusz.Transformer("1965:2", "wgs84").transform(x, y, 100.0)
+    assert h == 100.0
+    via = arkusz.Transformer("1992", "wgs84").transform(
+        *arkusz.Transformer("1965:2", "1992").transform(x, y, 100.0)
+    )
+    assert via[2] == 100.0
+    assert abs(via[0] - lat) < 1e-9 and abs(via[1] - lon) < 1e-9
+    # Without a height given, none comes back.
+    assert numpy.isnan(arkusz.Transformer("1965:2", "wgs84").transform(x, y, numpy.nan)[2])
+
+
+def _geodetic_points(rng):
+    lat = numpy.concatenate([rng.uniform(-90, 90, 400), [90.0, -90.0, 0.0, 52.0]])
+    lon = numpy.concatenate([rng.uniform(-180, 180, 400), [0.0, 180.0, -180.0, 21.0]])
+    h = numpy.concatenate([rng.uniform(-500, 9000, 400), [0.0, 10.0, 1e5, -100.0]])
+    return lat, lon, h
+
+
+# The geodetic library's WGS84 ellipsoid: a = 6378137 m, 1/f = 298.2572236.
+LIBRARY_WGS84 = "+a=6378137 +rf=298.2572236 +no_defs"
+
+
+def test_wgs84_geocentric_coordinates_are_exact_on_the_librarys_ellipsoid(rng):
+    lat, lon, h = _geodetic_points(rng)
+    oracle = pyproj.Transformer.from_crs(
+        pyproj.CRS.from_proj4("+proj=longlat " + LIBRARY_WGS84),
+        pyproj.CRS.from_proj4("+proj=geocent +units=m " + LIBRARY_WGS84),
+        always_xy=True,
+    )
+    px, py, pz = oracle.transform(lon, lat, h)
+    x, y, z = arkusz.Transformer("wgs84", "wgs84-xyz").transform(lat, lon, h)
+    for got, want in ((x, px), (y, py), (z, pz)):
+        numpy.testing.assert_allclose(got, want, rtol=0, atol=1e-8)
+
+
+@pytest.mark.xfail(
+    strict=True,
+    reason="the geodetic library's WGS84 flattening is 1/298.2572236, EPSG's 1/298.257223563: "
+    "up to 3 micrometres apart",
+)
+def test_wgs84_geocentric_coordinates_agree_with_epsg_4978(rng):
+    lat, lon, h = _geodetic_points(rng)
+    oracle = pyproj.Transformer.from_crs("EPSG:4326", "EPSG:4978")
+    px, py, pz = oracle.transform(lat, lon, h)
+    x, y, z = arkusz.Transformer("wgs84", "wgs84-xyz").transform(lat, lon, h)
+    for got, want in ((x, px), (y, py), (z, pz)):
+        numpy.testing.assert_allclose(got, want, rtol=0, atol=1e-6)
+
+
+@pytest.mark.parametrize(
+    "name,canonical,epsg,kind",
+    [
+        ("wgs84", "wgs84", 4326, "geodetic"),
+        ("EPSG:4978", "wgs84-xyz", 4978, "geocentric"),
+        ("4179", "krasovsky", 4179, "geodetic"),
+        ("1942:15", "1942-6:15", 3333, "plane"),
+        ("1942-3:21", "1942-3:21", 3331, "plane"),
+        ("EPSG:3330", "1942-3:18", 3330, "plane"),
+        ("epsg:3120", "1965:1", 3120, "plane"),
+        ("2180", "1992", 2180, "plane"),
+        ("2000:21", "2000:7", 2178, "plane"),
+        ("EPSG:2177", "2000:6", 2177, "plane"),
+        ("2000", "2000", None, "plane"),
+        ("LOCAL", "local", None, "plane"),
+    ],
+)
+def test_systems_by_name_and_code(name, canonical, epsg, kind):
+    assert arkusz.system_info(name) == (canonical, epsg, kind)
+    transformer = arkusz.Transformer(name, "1992")
+    assert transformer.source == canonical and transformer.source_kind == kind
+    assert arkusz.system_info(canonical).name == canonical
+
+
+@pytest.mark.parametrize("name,text", [
+    ("1942:18", "1942-3:18"), ("1942:24", "1942-3:24"), ("2000:9", "nieznany układ"),
+    ("EPSG:3857", "nieznany układ"), ("", "nieznany układ"),
+])
+def test_systems_that_are_none_are_refused(name, text):
+    with pytest.raises(ValueError, match=text):
+        arkusz.system_info(name)
+
+
+def test_the_refinement_in_force_is_told():
+    assert arkusz.Transformer("1965:1", "1965:2").refine_in_force is False
+    assert arkusz.Transformer("1965:1", "1992").refine_in_force is True
+    assert arkusz.Transformer("1965:1", "1965:2", True).refine_in_force is True
+    assert arkusz.Transformer("1992", "wgs84").target_kind == "geodetic"
+
+
+def test_the_reason_of_a_status_names_the_pairs_zone():
+    t = arkusz.Transformer("1965:1", "wgs84", True)
+    x, y, status = t.transform([5645350.0, 5464251.0], [5067575.0, 4638303.0], return_status=True)
+    assert list(status) == [9, 0] and numpy.isinf(x[0]) and numpy.isfinite(x[1])
+    assert t.reason(9).startswith("punkt poza obszarem strefy 1 układu 1965")
+    assert t.reason(2) == arkusz.STATUS_TEXTS[2] and t.reason(0) == ""
+    with pytest.raises(ValueError, match="punkt 0: punkt poza obszarem strefy 1 układu 1965"):
+        t.transform([5645350.0], [5067575.0], errcheck=True)
+    with pytest.raises(ValueError, match="nieznany kod stanu punktu"):
+        t.reason(len(arkusz.STATUS_TEXTS))
+
+
+@pytest.mark.parametrize("name,answer", [
+    ("2000:7", "2000:7"), ("EPSG:3331", "1942-3:21"), ("wgs84", "wgs84"), ("local", "local"),
+    ("2000", ValueError("podaj strefę układu 2000")),
+    ("wgs84-xyz", ValueError("układ geocentryczny")),
+    ("1942:18", ValueError("1942-3:18")),
+])
+def test_the_systems_of_layers(name, answer):
+    if isinstance(answer, ValueError):
+        with pytest.raises(ValueError, match=str(answer)):
+            arkusz.layer_system(name)
+    else:
+        assert arkusz.layer_system(name) == arkusz.system_info(answer)

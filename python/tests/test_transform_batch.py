@@ -1,9 +1,10 @@
-"""Transformer against the program's point transformation, bit for bit.
+"""Transformer against the operations layer's point transformation, bit for bit.
 
 Every pair of systems of `arkusz transform`, random arrays that mix points
 near Poland, points far outside every system and values that are no
-coordinates at all: the module must return the very bits the batch entry
-point returns, inf in the same places, and the status of the same message.
+coordinates at all, with both engines: the module must return the very bits
+the transformation every front end runs returns, inf where it has no result,
+and the same status.
 """
 
 import itertools
@@ -22,7 +23,6 @@ SOURCES = [
 ]
 TARGETS = SOURCES + ["2000"]
 COUNT = 96
-ZONE_TEXT = "Bledny numer strefy. Nalezy podac liczbe z przedzialu (1-5)"
 
 
 PAIRS = list(itertools.product(SOURCES, TARGETS))
@@ -32,6 +32,14 @@ REFINED = [
     for s, t in PAIRS
     if s.startswith("1965") or t.startswith("1965")
     for refine in (True, False)
+]
+# The double engine on every pair that leaves Poland's plane systems for
+# another datum or projection, with the library's refinement.
+DOUBLE_PAIRS = [
+    (s, t)
+    for s in ("wgs84", "wgs84-xyz", "krasovsky", "1942-3:21", "1965:3", "1992", "2000:7", "local")
+    for t in ("wgs84", "krasovsky", "1942-6:15", "1965:1", "1992", "2000", "2000:6")
+    if s != t
 ]
 
 
@@ -83,17 +91,6 @@ def _inputs(rng, source, angles, huge=False):
     return x[order], y[order], h[order]
 
 
-def _status_of(message):
-    texts = {text: code for code, text in arkusz.STATUS_TEXTS.items() if text}
-    if message.startswith(ZONE_TEXT):
-        return 3
-    if message.startswith("Punkt poza obszarem strefy"):
-        return 9
-    if message.startswith("Współrzędna Y wychodzi poza pas strefy układu 2000"):
-        return 8
-    return texts.get(message, 6)
-
-
 @pytest.fixture(scope="module")
 def reference_runs(batch_reference, tmp_path_factory):
     """Runs every job of the module's tests through the reference program once."""
@@ -102,20 +99,23 @@ def reference_runs(batch_reference, tmp_path_factory):
     jobs = []
     for source, target in PAIRS:
         for angles in ("deg", "dms-packed"):
-            jobs.append((source, target, None, angles))
+            jobs.append((source, target, None, angles, "extended"))
     for source, target, refine in REFINED:
-        jobs.append((source, target, refine, "deg"))
+        jobs.append((source, target, refine, "deg", "extended"))
     for source, target in HUGE_PAIRS:
-        jobs.append((source, target, "huge", "deg"))
+        jobs.append((source, target, "huge", "deg", "extended"))
+    for source, target in DOUBLE_PAIRS:
+        jobs.append((source, target, None, "deg", "double"))
     lines = []
     inputs = {}
-    for number, (source, target, refine, angles) in enumerate(jobs):
+    for number, (source, target, refine, angles, engine) in enumerate(jobs):
         x, y, h = _inputs(rng, source, angles, huge=refine == "huge")
         path = directory / f"in{number}"
         numpy.concatenate([x, y, h]).astype(numpy.float64).tofile(path)
         refine_name = "none" if refine in (None, "huge") else str(refine).lower()
         lines.append(
-            f"{source} {target} {refine_name} {angles} {COUNT} {path} {directory / f'out{number}'}"
+            f"{source} {target} {refine_name} {angles} {engine} {COUNT} {path} "
+            f"{directory / f'out{number}'}"
         )
         inputs[number] = (x, y, h)
     subprocess.run(
@@ -125,73 +125,60 @@ def reference_runs(batch_reference, tmp_path_factory):
     for number, job in enumerate(jobs):
         raw = numpy.fromfile(directory / f"out{number}", dtype=numpy.uint8)
         values = raw[: 3 * COUNT * 8].view(numpy.float64).reshape(3, COUNT)
-        counts = raw[3 * COUNT * 8 :].view(numpy.int32)
-        with open(f"{directory / f'out{number}'}.messages", encoding="utf-8") as file:
-            messages = file.read().splitlines()
-        results[job] = (inputs[number], values, counts, messages)
+        status = raw[3 * COUNT * 8 :].view(numpy.int8)
+        results[job] = (inputs[number], values, status)
     return results
 
 
-def _expected_status(source, inputs, values, counts, messages):
-    status = numpy.zeros(COUNT, dtype=numpy.int8)
-    message = 0
-    for i in range(COUNT):
-        if counts[i] > 0:
-            status[i] = _status_of(messages[message])
-            message += counts[i]
-        elif counts[i] == -1:
-            status[i] = 4
-    assert message == len(messages)
-    if source.startswith("2000:"):
-        zone = int(source.split(":")[1])
-        wrong = numpy.trunc(inputs[1] / 1e6) != zone
-        status[(status == 0) & wrong] = 5
-    return status
-
-
-def _check(job, run, compare_values=True):
-    source, target, refine, angles = job
-    inputs, values, counts, messages = run
+def _check(job, run):
+    source, target, refine, angles, engine = job
+    inputs, values, expected = run
     x, y, h = (a.copy() for a in inputs)
     refine = None if refine == "huge" else refine
-    transformer = arkusz.Transformer(source, target, refine, angles=angles)
+    transformer = arkusz.Transformer(source, target, refine, angles=angles, engine=engine)
     out = transformer.transform(x, y, h)
     status = transformer.status
-    expected = _expected_status(source, inputs, values, counts, messages)
     numpy.testing.assert_array_equal(status, expected, err_msg=str(job))
+    assert set(numpy.unique(status)) <= set(arkusz.STATUS_TEXTS), job
     failed = status != 0
     for k in range(3):
         assert numpy.isinf(out[k][failed]).all(), job
-        if compare_values:
-            # Bit for bit: the same float64 patterns.
-            numpy.testing.assert_array_equal(
-                out[k][~failed].view(numpy.int64), values[k][~failed].view(numpy.int64),
-                err_msg=f"{job} coordinate {k}",
-            )
+        assert numpy.isnan(values[k][failed]).all(), job
+        # Bit for bit: the same float64 patterns (NaN where a height is not known).
+        numpy.testing.assert_array_equal(
+            out[k][~failed].view(numpy.int64), values[k][~failed].view(numpy.int64),
+            err_msg=f"{job} coordinate {k}",
+        )
     # The input is left as it was.
     for a, b in zip((x, y, h), inputs):
         numpy.testing.assert_array_equal(a.view(numpy.int64), b.view(numpy.int64))
 
 
 @pytest.mark.parametrize("source,target", PAIRS)
-def test_every_pair_matches_the_batch_entry_point(reference_runs, source, target):
-    packed = (source, target, None, "dms-packed")
-    _check(packed, reference_runs[packed])
-    _check((source, target, None, "deg"), reference_runs[(source, target, None, "deg")])
+def test_every_pair_matches_the_point_transformation(reference_runs, source, target):
+    for angles in ("dms-packed", "deg"):
+        job = (source, target, None, angles, "extended")
+        _check(job, reference_runs[job])
 
 
 @pytest.mark.parametrize("source,target,refine", REFINED)
-def test_a_chosen_refinement_matches_the_block_transformation(
+def test_a_chosen_refinement_matches_the_point_transformation(
     reference_runs, source, target, refine
 ):
-    job = (source, target, refine, "deg")
+    job = (source, target, refine, "deg", "extended")
     _check(job, reference_runs[job])
 
 
 @pytest.mark.parametrize("source,target", HUGE_PAIRS)
-def test_huge_values_fail_as_in_the_batch_entry_point(reference_runs, source, target):
-    job = (source, target, "huge", "deg")
-    _check(job, reference_runs[job], compare_values=target != "krasovsky")
+def test_huge_values_fail_as_in_the_point_transformation(reference_runs, source, target):
+    job = (source, target, "huge", "deg", "extended")
+    _check(job, reference_runs[job])
+
+
+@pytest.mark.parametrize("source,target", DOUBLE_PAIRS)
+def test_the_double_engine_matches_the_point_transformation(reference_runs, source, target):
+    job = (source, target, None, "deg", "double")
+    _check(job, reference_runs[job])
 
 
 def _degrees(packed):
@@ -210,10 +197,10 @@ def test_degrees_out_are_unrounded_within_the_millisecond_below_the_packed_value
     # rounding to double).
     millisecond = 1 / 3600000
     for target in ("wgs84", "krasovsky"):
-        job = ("1992", target, None, "dms-packed")
-        inputs, values, counts, _ = reference_runs[job]
+        job = ("1992", target, None, "dms-packed", "extended")
+        inputs, values, status = reference_runs[job]
         near = (numpy.abs(inputs[0] - 5e5) < 4e5) & (numpy.abs(inputs[1] - 5e5) < 4e5)
-        ok = (counts == 0) & near
+        ok = (status == 0) & near
         lat, lon, _ = arkusz.Transformer("1992", target).transform(
             inputs[0][ok], inputs[1][ok], inputs[2][ok]
         )

@@ -31,6 +31,20 @@ def box_wkt(xmin, ymin, xmax, ymax):
         x0=xmin, y0=ymin, x1=xmax, y1=ymax)
 
 
+def is_null(value):
+    return value is None or value == QVariant()
+
+
+def assert_record(feature, sheet):
+    """The sheet fields of a feature hold the module's record of the sheet:
+    strefa null for a 1992 sheet, whose bounds are its degrees."""
+    for name, value in sheet.record.items():
+        if value is None:
+            assert is_null(feature[name]), (sheet, name, feature[name])
+        else:
+            assert feature[name] == value, (sheet, name, feature[name])
+
+
 def assert_same_ring(ring, expected, tolerance=0.0):
     """A QGIS ring (x easting) against a module outline (X northing first)."""
     assert len(ring) == len(expected)
@@ -103,12 +117,11 @@ def test_sheetindex_agrees_with_the_module_and_the_program(
         sheet = arkusz_module.sheet_bounds(designation)
         assert feature["uklad"] == sheet.scheme and feature["skala"] == sheet.scale
         assert_same_ring(rings(feature.geometry()), arkusz_module.outline(sheet))
-        if sheet.scheme == "1992":
-            assert feature["strefa"] is None or feature["strefa"] == QVariant()
-        else:
-            assert feature["strefa"] == sheet.zone
-            bounds = [feature[n] for n in ("xmin", "ymin", "xmax", "ymax")]
-            assert bounds == pytest.approx(expected[designation], abs=0.0005)
+        assert_record(feature, sheet)
+        # The program prints metres to 3 decimals, degrees to 9.
+        bounds = [feature[n] for n in ("xmin", "ymin", "xmax", "ymax")]
+        tolerance = 5e-10 if sheet.scheme == "1992" else 0.0005
+        assert bounds == pytest.approx(expected[designation], abs=tolerance)
 
 
 def test_sheetindex_1992_in_the_1992_plane_from_a_geopackage(run, arkusz_module, tmp_path):
@@ -232,6 +245,12 @@ def test_sheetoutlines_skips_a_bad_designation_and_agrees_with_the_program(
     for designation, feature in features_by(QgsVectorLayer(reference, "p", "ogr")).items():
         assert rings(sheets[designation].geometry()) == rings(feature.geometry())
         assert_same_ring(rings(feature.geometry()), arkusz_module.outline(designation, "1992"))
+        # The same record as the program's layer, a 1992 sheet's degrees included.
+        for name in SHEET_FIELDS:
+            ours, program = sheets[designation][name], feature[name]
+            assert ours == program or (is_null(ours) and is_null(program)), (designation, name)
+        assert_record(sheets[designation], arkusz_module.sheet_bounds(designation))
+    assert not is_null(sheets["M-34-87-C-b-1-1"]["xmin"])
 
 
 def test_sheetoutlines_from_a_table_field(run, tmp_path):
@@ -305,6 +324,77 @@ def test_pointdesignation_wgs84_points_into_the_1992_and_2000_schemes(run, arkus
         assert got == expected
 
 
+@pytest.mark.parametrize("epsg,scheme,scale,points", [
+    # Grid lines of the 2000 scheme (a sheet's north and west edges) in zone 6.
+    (2177, 1, 10000, [(5890000, 6430000), (5885000, 6428000), (5890000.001, 6436000)]),
+    (2178, 1, 500, [(5965000, 7508000), (5965251, 7511601)]),
+    (2180, 2, 10000, [(486000, 637000), (400000, 500000)]),
+    (2173, 0, 500, [(5965250, 3511600), (5965251, 3511601)]),
+], ids=["2000 in EPSG:2177", "2000 in EPSG:2178", "1992 in EPSG:2180", "1965 in EPSG:2173"])
+def test_pointdesignation_in_the_schemes_plane_agrees_with_sheet_of(
+        run, arkusz_module, epsg, scheme, scale, points):
+    layer = memory_layer("Point", epsg, [("POINT({!r} {!r})".format(y, x), []) for x, y in points])
+    result, _ = run("arkusz:pointdesignation", {"INPUT": layer, "SCHEME": scheme, "SCALE": scale,
+                                                "OUTPUT": "memory:"})
+    got = [f["godlo"] for f in open_layer(result["OUTPUT"]).getFeatures()]
+    name = ("1965", "2000", "1992")[scheme]
+    zone = 3 if name == "1965" else None
+    expected = arkusz_module.sheet_of([p[0] for p in points], [p[1] for p in points], scale,
+                                      name, zone=zone)
+    assert got == expected and all(expected)
+
+
+@pytest.mark.parametrize("algorithm,parameters,message", [
+    ("arkusz:pointdesignation", {"SCHEME": 0, "SCALE": 500, "ZONE": 6},
+     "zła strefa układu 1965: 6 (1-5)"),
+    ("arkusz:pointdesignation", {"SCHEME": 0, "SCALE": 500, "ZONE": -1},
+     "zła strefa układu 1965: -1 (1-5)"),
+    ("arkusz:pointdesignation", {"SCHEME": 1, "SCALE": 500, "ZONE": 3},
+     "strefa dotyczy tylko układu arkuszy 1965"),
+    ("arkusz:pointdesignation", {"SCHEME": 0, "SCALE": 300}, "układ 1965 nie ma skali 1:300"),
+    ("arkusz:pointdesignation", {"SCHEME": 1, "SCALE": 25000}, "układ 2000 nie ma skali 1:25000"),
+    ("arkusz:sheetindex", {"SCHEME": 0, "SCALE": 10000, "ZONE": 6},
+     "zła strefa układu 1965: 6 (1-5)"),
+    ("arkusz:sheetindex", {"SCHEME": 0, "SCALE": 10000, "ZONE": -2},
+     "zła strefa układu 1965: -2 (1-5)"),
+    ("arkusz:sheetindex", {"SCHEME": 2, "SCALE": 2000}, "układ 1992 nie ma skali 1:2000"),
+], ids=["designation zone 6", "designation zone -1", "designation zone with 2000",
+        "designation scale 300", "designation 2000 at 25000", "index zone 6", "index zone -2",
+        "index 1992 at 2000"])
+def test_a_refused_sheet_question_is_one_polish_message(run, tmp_path, algorithm, parameters,
+                                                        message):
+    kind = "Point" if algorithm.endswith("designation") else "Polygon"
+    wkt = "POINT(3511601 5965251)" if kind == "Point" else box_wkt(5964100, 3510100, 5967900,
+                                                                   3513900)
+    layer = memory_layer(kind, 2173, [(wkt, [])])
+    output = str(tmp_path / "nic.gpkg")
+    feedback = CollectingFeedback()
+    with pytest.raises(QgsProcessingException) as refusal:
+        run(algorithm, dict(parameters, INPUT=layer, OUTPUT=output), feedback)
+    assert message in str(refusal.value)
+    assert feedback.errors == [str(refusal.value)]
+    assert "Incorrect" not in str(refusal.value)
+    assert not os.path.exists(output)
+
+
+def test_sheetindex_over_a_layer_in_a_1942_strip(run, arkusz_module):
+    # A 1942 3-degree strip is a system of the module: no reprojection by QGIS.
+    lat, lon = 52.2297, 21.0122
+    x, y = arkusz_module.Transformer("wgs84", "1942-3:21").transform(lat, lon)
+    wkt = box_wkt(x - 3000, y - 3000, x + 3000, y + 3000)
+    layer = memory_layer("Polygon", 3331, [(wkt, [])])
+    result, feedback = run("arkusz:sheetindex", {"INPUT": layer, "SCHEME": 1, "SCALE": 10000,
+                                                 "OUTPUT": "memory:"})
+    assert not any("WGS84" in message for message in feedback.infos)
+    got = set(features_by(open_layer(result["OUTPUT"])))
+    polygon = {"type": "Polygon", "coordinates": [[
+        [y - 3000, x - 3000], [y + 3000, x - 3000], [y + 3000, x + 3000], [y - 3000, x + 3000],
+        [y - 3000, x - 3000]]]}
+    expected = arkusz_module.sheet_index("2000", 10000, polygon, area_system="1942-3:21")
+    assert got == {s.designation for s in expected}
+    assert arkusz_module.sheet_of(lat, lon, 10000, "2000", source="wgs84") in got
+
+
 # ---------------------------------------------------------------- sheetoverlap
 
 def test_sheetoverlap_agrees_with_the_program(run, arkusz_module, cli, tmp_path):
@@ -323,7 +413,7 @@ def test_sheetoverlap_agrees_with_the_program(run, arkusz_module, cli, tmp_path)
     assert [s.designation for s, _ in module] == [g[1] for g in got]
 
 
-def test_sheetoverlap_from_a_layer_made_by_sheetindex(run):
+def test_sheetoverlap_from_a_layer_made_by_sheetindex(run, arkusz_module):
     layer = memory_layer("Polygon", 2178, [(box_wkt(*BOX_2000), [])])
     index, _ = run("arkusz:sheetindex", {"INPUT": layer, "SCHEME": 1, "SCALE": 10000,
                                          "OUTPUT": "memory:"})
@@ -334,6 +424,7 @@ def test_sheetoverlap_from_a_layer_made_by_sheetindex(run):
     assert overlap.crs().authid() == "EPSG:4326"
     shares = {}
     for feature in overlap.getFeatures():
+        assert_record(feature, arkusz_module.sheet_bounds(feature["godlo"]))
         shares[feature["zrodlo"]] = shares.get(feature["zrodlo"], 0) + feature["udzial"]
     assert set(shares) == {"7.209.22", "7.209.23", "7.210.22", "7.210.23"}
     assert all(total == pytest.approx(1, abs=1e-6) for total in shares.values())

@@ -3,6 +3,7 @@ program transform them, edges within 1 cm of their true image, attributes
 and heights kept, refusals."""
 
 import os
+import re
 
 import numpy
 import pytest
@@ -14,10 +15,6 @@ from qgis.PyQt.QtCore import QVariant
 SAMPLES_PER_EDGE = 16
 # 1 cm, the promise, and a little for the reading of the densified polyline.
 TOLERANCE = 0.0101
-# A geodetic result carries the module's resolution, the angle truncated to
-# 0.001" plus 0.001" (up to 3.1 cm of latitude, 2 cm of longitude), in the
-# vertices and in the reference points alike.
-GEODETIC_RESOLUTION = 2 * 0.031
 
 # A 1965 zone 3 polygon with 20 km edges and a hole, X first as in arkusz:
 # (X, Y) pairs; the layer takes (Y, X).
@@ -99,7 +96,8 @@ def test_transformlayer_edges_within_1_cm(run, arkusz_module, tmp_path, source_e
         assert len(output_line) > len(source_line)
         worst = true_image_within_tolerance(arkusz_module, source, target, source_line,
                                             output_line, target == "wgs84")
-        assert worst <= TOLERANCE + (GEODETIC_RESOLUTION if target == "wgs84" else 0)
+        # Geodetic results are unrounded degrees: the same promise on the ground.
+        assert worst <= TOLERANCE
 
 
 def test_transformlayer_points_and_heights_as_the_program(run, arkusz_module, cli, tmp_path):
@@ -137,11 +135,13 @@ def test_transformlayer_refine_choice_moves_1965_points(run):
 @pytest.mark.parametrize("epsg,parameters,message", [
     (3857, {"TARGET": "1992"}, "EPSG:3857"),
     (2180, {"SOURCE": "2000:6", "TARGET": "wgs84"}, "EPSG:2180"),
-    (2180, {"TARGET": "2000"}, "2000:5"),
+    (2180, {"TARGET": "2000"}, "podaj strefę układu 2000"),
+    (2180, {"SOURCE": "2000", "TARGET": "1992"}, "podaj strefę układu 2000"),
+    (2180, {"TARGET": "1942:18"}, "1942-3:18"),
     (2180, {"TARGET": "wgs84-xyz"}, "geocentryczny"),
     (2180, {"TARGET": "1965:9"}, "1965:9"),
-], ids=["foreign CRS", "source other than the layer's", "2000 without zone", "geocentric",
-        "unknown system"])
+], ids=["foreign CRS", "source other than the layer's", "2000 without zone",
+        "2000 source without zone", "1942:18", "geocentric", "unknown system"])
 def test_transformlayer_refusals(run, tmp_path, epsg, parameters, message):
     layer = memory_layer("Point", epsg, [("POINT(500000 400000)", [])])
     output = str(tmp_path / "nic.gpkg")
@@ -164,7 +164,8 @@ def test_transformlayer_skips_a_feature_that_fails_and_keeps_the_rest(run):
     out = open_layer(result["OUTPUT"])
     assert [f["id"] for f in out.getFeatures()] == ["blisko"]
     assert len(feedback.errors) == 1 and "fid" in feedback.errors[0]
-    assert "Punkt poza obszarem strefy" in feedback.errors[0]
+    # The module's reason on this pair, naming the zone.
+    assert "punkt poza obszarem strefy 1 układu 1965" in feedback.errors[0]
 
 
 def test_transformlayer_empty_layer_gives_an_empty_layer(run):
@@ -173,3 +174,55 @@ def test_transformlayer_empty_layer_gives_an_empty_layer(run):
                                               "OUTPUT": "memory:"})
     out = open_layer(result["OUTPUT"])
     assert out.featureCount() == 0 and out.crs().authid() == "EPSG:2178"
+
+
+def test_transformlayer_names_the_systems_the_module_knows(qgis_app, arkusz_module):
+    from qgis.core import QgsApplication
+
+    help_text = QgsApplication.processingRegistry().algorithmById(
+        "arkusz:transformlayer").shortHelpString()
+    for retired in ("1942:18", "1942:24", "1942:15|18|21|24"):
+        assert retired not in help_text
+    names = {"{}:{}".format(head, number)
+             for head, numbers in re.findall(r"\b(1942-[36]|1942|1965|2000):(\d+(?:\|\d+)*)",
+                                             help_text)
+             for number in numbers.split("|")}
+    assert {"1942-3:18", "1942-3:24", "1942-6:15", "1942-6:21", "2000:6"} <= names
+    for name in names:
+        arkusz_module.system_info(name)  # raises for a name the module does not know
+
+
+def _epsg_codes(text):
+    """Every EPSG code of a text: "EPSG:3120 i 2172–2175", "EPSG:3329..3332", lists."""
+    codes = set()
+    for group in re.findall(r"EPSG:([\d.,–\s]+(?:i\s+[\d.,–]+)?)", text):
+        for part in re.split(r",|\bi\b", group):
+            bounds = [int(b) for b in re.split(r"\.\.|–", part.strip()) if b.strip()]
+            if bounds:
+                codes.update(range(bounds[0], bounds[-1] + 1))
+    return codes
+
+
+def test_the_accepted_codes_are_the_modules(arkusz_module):
+    from arkusz_qgis.algorithms.common import ACCEPTED_CRS_TEXT
+
+    accepted = _epsg_codes(ACCEPTED_CRS_TEXT)
+    known = {code for code in _epsg_codes(arkusz_module.SYSTEM_HELP)
+             if arkusz_module.system_info(code).kind != "geocentric"}
+    assert accepted == known and 3331 in accepted and 4978 not in accepted
+    for code in accepted:
+        assert arkusz_module.system_info("EPSG:{}".format(code)).epsg == code
+
+
+def test_transformlayer_from_a_1942_strip_as_the_module(run, arkusz_module):
+    x, y = arkusz_module.Transformer("wgs84", "1942-3:21").transform(52.2297, 21.0122)
+    layer = memory_layer("PointZ", 3331, [("POINT Z({!r} {!r} 100)".format(y, x), ["a"])],
+                         [("id", QVariant.String)])
+    result, _ = run("arkusz:transformlayer", {"INPUT": layer, "TARGET": "1992",
+                                              "OUTPUT": "memory:"})
+    out = open_layer(result["OUTPUT"])
+    assert out.crs().authid() == "EPSG:2180"
+    (feature,) = list(out.getFeatures())
+    point = feature.geometry().constGet()
+    ex, ey, eh = arkusz_module.Transformer("1942-3:21", "1992").transform(x, y, 100.0)
+    assert (point.y(), point.x(), point.z()) == (ex, ey, eh) and eh == 100.0

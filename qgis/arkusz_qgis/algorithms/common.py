@@ -1,7 +1,8 @@
-"""What the algorithms share: the module, the systems and their EPSG codes,
-the CRS policy, reading designations, the sheet fields and writing a sink.
+"""What the algorithms share: the module, the CRS policy, reading
+designations, the sheet fields and writing a sink.
 
-Nothing here computes coordinates: points, sheets and outlines come from the
+Nothing here decides a rule of the module: the systems and their EPSG codes,
+points, sheets, outlines and the fields of a sheet record all come from the
 Python module ``arkusz``; QGIS only reprojects a layer in a foreign CRS into
 WGS84 where an algorithm takes one (see ``AreaSystem``).
 """
@@ -24,33 +25,16 @@ from qgis.PyQt.QtCore import QVariant
 
 SCHEMES = ("1965", "2000", "1992")
 
-# The systems of the module with an EPSG code, as the command-line program
-# writes its layers. The 1965 codes name the zones; our 1965 coordinates go
-# with Refine unless asked otherwise, which the EPSG definitions (the rigorous
-# projections) do not have.
-EPSG_OF_SYSTEM = {
-    "wgs84": 4326,
-    "krasovsky": 4179,
-    "1942:15": 3333,
-    "1942:21": 3334,
-    "1965:1": 3120,
-    "1965:2": 2172,
-    "1965:3": 2173,
-    "1965:4": 2174,
-    "1965:5": 2175,
-    "1992": 2180,
-    "2000:5": 2176,
-    "2000:6": 2177,
-    "2000:7": 2178,
-    "2000:8": 2179,
-}
-SYSTEM_OF_EPSG = {code: name for name, code in EPSG_OF_SYSTEM.items()}
-GEODETIC_SYSTEMS = ("wgs84", "krasovsky")
-
+# The codes of the layers the module takes as they are (the module's systems
+# with an EPSG code, but the geocentric one), for the help and the messages;
+# which code is which system the module alone decides (system_of_crs). The
+# 1965 codes name the zones; our 1965 coordinates go with Refine unless asked
+# otherwise, which the EPSG definitions (the rigorous projections) do not have.
 ACCEPTED_CRS_TEXT = (
     "EPSG:4326 (WGS84), EPSG:2180 (1992), EPSG:2176–2179 (2000, strefy 5–8), "
     "EPSG:3120 i 2172–2175 (1965, strefy 1–5), EPSG:4179 (elipsoida Krasowskiego), "
-    "EPSG:3333 i 3334 (1942, południki 15° i 21°)"
+    "EPSG:3333 i 3334 (1942, strefy 6-stopniowe, południki 15° i 21°), "
+    "EPSG:3329–3332 (1942, pasy 3-stopniowe, południki 15°, 18°, 21° i 24°)"
 )
 
 CANCELLED = "Przerwano na żądanie; nic nie zapisano."
@@ -82,25 +66,41 @@ def check_cancel(feedback):
         raise QgsProcessingException(CANCELLED)
 
 
+def system_help():
+    """The module's list of the systems' names and codes (Polish)."""
+    try:
+        import arkusz
+    except ImportError:
+        return "(lista układów w module arkusz, którego nie można wczytać)"
+    return arkusz.SYSTEM_HELP
+
+
 def crs_of_system(system):
     """The QGIS CRS of a module system, invalid where EPSG has none."""
-    code = EPSG_OF_SYSTEM.get(system)
+    code = call(module().system_info, system).epsg
     if code is None:
         return QgsCoordinateReferenceSystem()
     return QgsCoordinateReferenceSystem("EPSG:{}".format(code))
 
 
 def system_of_crs(crs):
-    """The module system of a CRS with one of the accepted EPSG codes, else None."""
+    """The module's canonical name of the system of a CRS whose EPSG code the
+    module knows (not a geocentric one), else None."""
     if crs is None or not crs.isValid():
         return None
     authid = crs.authid()
-    if not authid.upper().startswith("EPSG:"):
+    if not authid.upper().startswith("EPSG:") or not authid[5:].isdigit():
         return None
     try:
-        return SYSTEM_OF_EPSG.get(int(authid[5:]))
+        info = module().system_info(authid)
     except ValueError:
         return None
+    return None if info.kind == "geocentric" else info.name
+
+
+def is_geodetic(system):
+    """Whether a module system holds latitude and longitude (degrees)."""
+    return call(module().system_info, system).kind == "geodetic"
 
 
 def crs_name(crs):
@@ -145,6 +145,13 @@ class AreaSystem:
         return result
 
 
+def check_sheet_question(scheme, scale, zone):
+    """Asks the module whether it answers sheet questions of this scheme, scale
+    and 1965 zone (None: detected); its Polish refusal becomes a Processing
+    error before anything is read or written."""
+    call(module().sheet_of, [], [], scale, scheme, zone=zone)
+
+
 def zone_of_layer(scheme, zone, area):
     """The 1965 zone to use: the one chosen, else the zone of a layer in a 1965
     zone's CRS (its coordinates belong to that zone's sheets), else None for
@@ -167,15 +174,22 @@ def own_system(sheet, plane_1992=False):
     return sheet.system
 
 
+def _field(name, kind):
+    if kind == "integer":
+        return QgsField(name, QVariant.Int, "Integer")
+    if kind == "real":
+        # No precision: QGIS would round to it, and a 1992 sheet's bounds are
+        # degrees whose every digit counts.
+        return QgsField(name, QVariant.Double, "Real")
+    return QgsField(name, QVariant.String, "String", DESIGNATION_WIDTH)
+
+
 def sheet_fields(overlap=False):
-    """The fields the command-line program writes for sheets."""
+    """The fields of a sheet record, as the module names them (the program's
+    layers have the same); overlap adds the source designation and the share."""
     fields = QgsFields()
-    fields.append(QgsField("godlo", QVariant.String, "String", DESIGNATION_WIDTH))
-    fields.append(QgsField("uklad", QVariant.String, "String", 4))
-    fields.append(QgsField("strefa", QVariant.Int, "Integer"))
-    fields.append(QgsField("skala", QVariant.Int, "Integer"))
-    for name in ("xmin", "ymin", "xmax", "ymax"):
-        fields.append(QgsField(name, QVariant.Double, "Real", 12, 2))
+    for field in module().SHEET_FIELDS:
+        fields.append(_field(field.name, field.type))
     if overlap:
         fields.append(QgsField("zrodlo", QVariant.String, "String", DESIGNATION_WIDTH))
         fields.append(QgsField("udzial", QVariant.Double, "Real", 12, 9))
@@ -183,10 +197,9 @@ def sheet_fields(overlap=False):
 
 
 def sheet_attributes(sheet):
-    """godlo, uklad, strefa, skala and the plane bounds (none for a 1992 sheet)."""
-    if sheet.scheme == "1992":
-        return [sheet.designation, sheet.scheme, None, sheet.scale, None, None, None, None]
-    return [sheet.designation, sheet.scheme, sheet.zone, sheet.scale] + list(sheet.bounds)
+    """The values of a sheet's record in the order of its fields (strefa null
+    for a 1992 sheet, whose bounds are degrees: south, west, north, east)."""
+    return list(sheet.record.values())
 
 
 def outline_geometry(arkusz, sheet, system):

@@ -15,8 +15,8 @@ pieces); this file only decides where to cut.
 Distances are measured on the ground in metres: in a plane system directly,
 in a geodetic one with a degree of latitude as 111.32 km and of longitude as
 that times the cosine of the latitude (good to 1 %, enough for a tolerance).
-The module's geodetic results carry its resolution of 0.001" (about 3 cm);
-that noise in the second differences only makes the pieces shorter.
+The module's geodetic results are unrounded degrees; a noise in the second
+differences would only make the pieces shorter.
 """
 
 import numpy
@@ -33,15 +33,6 @@ def _ground_offsets(dx, dy, latitude, geodetic):
     return METRES_PER_DEGREE * numpy.hypot(dx * numpy.cos(numpy.radians(latitude)), dy)
 
 
-def status_text(arkusz, status, index):
-    """The module's text for the status of point `index`."""
-    try:
-        code = int(numpy.asarray(status).reshape(-1)[index])
-    except (TypeError, IndexError, ValueError):
-        code = -1
-    return arkusz.STATUS_TEXTS.get(code) or "punkt nie dał się przeliczyć"
-
-
 class PointFailed(Exception):
     """A point the module could not transform: (x, y, reason) in GIS order."""
 
@@ -50,11 +41,10 @@ class LineTransformer:
     """Takes points and lines (GIS order, x easting or longitude) through a
     module Transformer."""
 
-    def __init__(self, arkusz, transformer, source_geodetic, target_geodetic):
-        self.arkusz = arkusz
+    def __init__(self, transformer):
         self.transformer = transformer
-        self.source_geodetic = source_geodetic
-        self.target_geodetic = target_geodetic
+        self.source_geodetic = transformer.source_kind == "geodetic"
+        self.target_geodetic = transformer.target_kind == "geodetic"
 
     def points(self, xs, ys, zs=None):
         """(xs, ys, zs or None) in the target; raises PointFailed for the first
@@ -71,8 +61,9 @@ class LineTransformer:
         status = numpy.asarray(status).reshape(-1)
         if status.any():
             index = int(numpy.flatnonzero(status)[0])
+            # The module's one Polish reason of that status on this pair.
             raise PointFailed(float(xs[index]), float(ys[index]),
-                              status_text(self.arkusz, status, index))
+                              self.transformer.reason(status[index]))
         return numpy.asarray(ty, dtype=float), numpy.asarray(tx, dtype=float), \
             None if tz is None else numpy.asarray(tz, dtype=float)
 

@@ -19,6 +19,7 @@ from .common import (
     SinkWriter,
     call,
     check_cancel,
+    check_sheet_question,
     module,
     zone_of_layer,
 )
@@ -51,8 +52,11 @@ class PointDesignation(ArkuszAlgorithm):
             "<b>Warstwa punktów</b> (INPUT).\n"
             "<b>Układ arkuszy</b> (SCHEME): 1965, 2000 albo 1992.\n"
             "<b>Skala</b> (SCALE): mianownik skali, np. 500.\n"
-            "<b>Strefa układu 1965</b> (ZONE): 1–5, albo 0: warstwa w strefie układu 1965 bierze "
-            "swoją strefę, inna — strefę wykrytą dla każdego punktu.\n\n"
+            "<b>Strefa układu 1965</b> (ZONE): 1–5 (tylko dla układu 1965), albo 0: warstwa "
+            "w strefie układu 1965 bierze swoją strefę, inna — strefę wykrytą dla każdego "
+            "punktu.\n\n"
+            "Skala, której układ nie ma, albo zła strefa — algorytm odmawia, jak program "
+            "arkusz, zanim cokolwiek zapisze.\n\n"
             "Przykład: punkt X = 5965251, Y = 3511601 w EPSG:2173 (strefa 3), układ 1965, "
             "skala 500 — godło 343.441.254.2.")
 
@@ -64,21 +68,24 @@ class PointDesignation(ArkuszAlgorithm):
         self.addParameter(QgsProcessingParameterNumber(
             self.SCALE, "Skala (mianownik)", QgsProcessingParameterNumber.Integer,
             defaultValue=10000, minValue=1))
+        # No bounds here: the module judges the zone, in Polish.
         self.addParameter(QgsProcessingParameterNumber(
             self.ZONE, "Strefa układu 1965 (0: wykryj)", QgsProcessingParameterNumber.Integer,
-            defaultValue=0, minValue=0, maxValue=5))
+            defaultValue=0))
         self.addParameter(QgsProcessingParameterFeatureSink(
             self.OUTPUT, "Punkty z godłami", QgsProcessing.TypeVectorPoint))
 
-    def processAlgorithm(self, parameters, context, feedback):  # noqa: N802
-        arkusz = module()
-        source = self.parameterAsSource(parameters, self.INPUT, context)
+    def _question(self, parameters, context):
         scheme = SCHEMES[self.parameterAsEnum(parameters, self.SCHEME, context)]
         scale = self.parameterAsInt(parameters, self.SCALE, context)
         zone = self.parameterAsInt(parameters, self.ZONE, context) or None
-        if zone is not None and scheme != "1965":
-            feedback.pushWarning("Strefa (ZONE) dotyczy tylko układu 1965; pominięta.")
-            zone = None
+        return scheme, scale, zone
+
+    def processAlgorithm(self, parameters, context, feedback):  # noqa: N802
+        arkusz = module()
+        scheme, scale, zone = self._question(parameters, context)
+        check_sheet_question(scheme, scale, zone)
+        source = self.parameterAsSource(parameters, self.INPUT, context)
         area = AreaSystem(source.sourceCrs(), context, feedback)
         zone = zone_of_layer(scheme, zone, area)
 

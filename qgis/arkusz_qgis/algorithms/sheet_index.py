@@ -21,8 +21,10 @@ from .common import (
     SinkWriter,
     call,
     check_cancel,
+    check_sheet_question,
     crs_of_system,
     geo_mapping,
+    is_geodetic,
     module,
     new_feature,
     outline_geometry,
@@ -61,14 +63,16 @@ class SheetIndex(ArkuszAlgorithm):
             "Układa skorowidz: wszystkie arkusze jednego układu i skali nad obiektami warstwy "
             "albo nad zasięgiem. Wynik to warstwa poligonów, jeden obiekt na arkusz, z polami "
             "takimi, jakie zapisuje program arkusz: godlo, uklad, strefa, skala, xmin, ymin, "
-            "xmax, ymax (granice w układzie arkusza; puste dla układu 1992).\n\n"
+            "xmax, ymax (granice w układzie arkusza, dla układu 1992 w stopniach: południe, "
+            "zachód, północ, wschód; strefa pusta dla układu 1992).\n\n"
             "<b>Warstwa</b> (INPUT): obiekty, nad którymi ma leżeć skorowidz; zamiast niej "
             "można podać <b>zasięg</b> (EXTENT).\n"
             "<b>Układ arkuszy</b> (SCHEME): 1965, 2000 albo 1992.\n"
             "<b>Skala</b> (SCALE): mianownik skali, np. 10000. Układ 1965: 100000 … 500; "
             "układ 2000: 10000, 5000, 2000, 1000, 500; układ 1992: 1000000 … 5000.\n"
             "<b>Strefa układu 1965</b> (ZONE): 1–5, albo 0, aby wykryć ją ze środka obszaru "
-            "(warstwa w strefie układu 1965 wybiera swoją strefę).\n"
+            "(warstwa w strefie układu 1965 wybiera swoją strefę); w innych układach "
+            "pomijana.\n"
             "<b>Zakres</b> (COVER): tylko arkusze, które mają część wspólną z obiektami, albo "
             "wszystkie arkusze prostokąta zasięgu warstwy.\n"
             "<b>Arkusze 1992 w układzie 1992</b> (PLANE_1992): warstwa 1992 w EPSG:2180 "
@@ -90,9 +94,10 @@ class SheetIndex(ArkuszAlgorithm):
         self.addParameter(QgsProcessingParameterNumber(
             self.SCALE, "Skala (mianownik)", QgsProcessingParameterNumber.Integer,
             defaultValue=10000, minValue=1))
+        # No bounds here: the module judges the zone, in Polish.
         self.addParameter(QgsProcessingParameterNumber(
             self.ZONE, "Strefa układu 1965 (0: wykryj)", QgsProcessingParameterNumber.Integer,
-            defaultValue=0, minValue=0, maxValue=5))
+            defaultValue=0))
         self.addParameter(QgsProcessingParameterEnum(
             self.COVER, "Zakres",
             options=["tylko arkusze, które mają część wspólną z obiektami",
@@ -103,11 +108,17 @@ class SheetIndex(ArkuszAlgorithm):
         self.addParameter(QgsProcessingParameterFeatureSink(
             self.OUTPUT, "Skorowidz", QgsProcessing.TypeVectorPolygon))
 
-    def processAlgorithm(self, parameters, context, feedback):  # noqa: N802
-        arkusz = module()
+    def _question(self, parameters, context):
         scheme = SCHEMES[self.parameterAsEnum(parameters, self.SCHEME, context)]
         scale = self.parameterAsInt(parameters, self.SCALE, context)
         zone = self.parameterAsInt(parameters, self.ZONE, context) or None
+        return scheme, scale, zone
+
+    def processAlgorithm(self, parameters, context, feedback):  # noqa: N802
+        arkusz = module()
+        scheme, scale, zone = self._question(parameters, context)
+        # An index takes the zone of the 1965 scheme only, as the program's grid.
+        check_sheet_question(scheme, scale, zone if scheme == "1965" else None)
         if zone is not None and scheme != "1965":
             feedback.pushWarning("Strefa (ZONE) dotyczy tylko układu 1965; pominięta.")
             zone = None
@@ -205,7 +216,7 @@ class SheetIndex(ArkuszAlgorithm):
         straight line still has an area), then each sheet's outline tested."""
         lines = self._in_area_system(area, lines)
         box = lines.boundingBox()
-        margin = 1e-5 if area.system in ("wgs84", "krasovsky") else 1.0
+        margin = 1e-5 if is_geodetic(area.system) else 1.0
         box = QgsRectangle(box.xMinimum() - margin, box.yMinimum() - margin,
                            box.xMaximum() + margin, box.yMaximum() + margin)
         candidates = call(arkusz.sheet_index, scheme, scale,

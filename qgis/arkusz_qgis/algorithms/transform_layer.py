@@ -18,9 +18,6 @@ from qgis.core import (
 
 from .common import (
     ACCEPTED_CRS_TEXT,
-    EPSG_OF_SYSTEM,
-    GEODETIC_SYSTEMS,
-    SYSTEM_OF_EPSG,
     ArkuszAlgorithm,
     SinkWriter,
     call,
@@ -28,6 +25,7 @@ from .common import (
     crs_name,
     crs_of_system,
     module,
+    system_help,
     system_of_crs,
 )
 from .densify import LineTransformer, PointFailed
@@ -39,21 +37,19 @@ REFINE_OPTIONS = [
 ]
 REFINE_VALUES = [None, True, False]
 
-# Other spellings of the same systems, as the command-line program reads them.
-SYSTEM_ALIASES = {"2000:15": "2000:5", "2000:18": "2000:6", "2000:21": "2000:7",
-                  "2000:24": "2000:8"}
-GEOCENTRIC = ("wgs84-xyz", "4978", "epsg:4978")
 
-
-def normalise_system(text):
-    """The module's name of a system given by name or EPSG code (as the
-    command-line program takes them); an unknown text is returned as given,
-    for the module to judge."""
-    key = text.strip().lower()
-    code = key[5:] if key.startswith("epsg:") else key
-    if code.isdigit() and int(code) in SYSTEM_OF_EPSG:
-        return SYSTEM_OF_EPSG[int(code)]
-    return SYSTEM_ALIASES.get(key, key)
+def system_of_text(arkusz, text, what):
+    """The module's system of a name or EPSG code as the program takes them,
+    one in which a layer can be drawn (a SystemInfo); the module's Polish
+    refusal, naming the parameter, otherwise."""
+    try:
+        if arkusz.system_info(text).kind == "geocentric":
+            raise QgsProcessingException(
+                "{}: układ geocentryczny {} nie opisuje warstwy na mapie; wybierz wgs84.".format(
+                    what, text))
+        return arkusz.layer_system(text)
+    except ValueError as error:
+        raise QgsProcessingException("{}: {}.".format(what, error))
 
 
 class TransformLayer(ArkuszAlgorithm):
@@ -83,9 +79,9 @@ class TransformLayer(ArkuszAlgorithm):
             "<b>Warstwa</b> (INPUT): w jednym z układów: " + ACCEPTED_CRS_TEXT + ". Warstwy "
             "w innym układzie wtyczka nie przelicza (przeliczenie QGIS stref 1965 różni się "
             "od naszego o decymetry); przelicz ją najpierw narzędziem QGIS do WGS84.\n"
-            "<b>Układ źródłowy</b> (SOURCE): nazwa układu programu arkusz (wgs84, krasovsky, "
-            "1942:15|18|21|24, 1965:1 … 1965:5, 1992, 2000:5 … 2000:8, local) albo kod EPSG; "
-            "puste — z układu warstwy.\n"
+            "<b>Układ źródłowy</b> (SOURCE): nazwa układu albo kod EPSG, jak w programie "
+            "arkusz: " + system_help() + "; bez układu geocentrycznego wgs84-xyz i bez samego "
+            "2000 (warstwa ma jedną strefę); puste — z układu warstwy.\n"
             "<b>Układ docelowy</b> (TARGET): jak wyżej, np. 2000:6.\n"
             "<b>Refine</b> (REFINE): stopień Refine w strefach 1965: jak program arkusz, "
             "zawsze albo nigdy.\n\n"
@@ -107,22 +103,14 @@ class TransformLayer(ArkuszAlgorithm):
         self.addParameter(QgsProcessingParameterFeatureSink(
             self.OUTPUT, "Warstwa przeliczona", QgsProcessing.TypeVectorAnyGeometry))
 
-    def _systems(self, parameters, context, source, feedback):
+    def _systems(self, arkusz, parameters, context, source, feedback):
         layer_crs = source.sourceCrs()
         layer_system = system_of_crs(layer_crs)
         given = (self.parameterAsString(parameters, self.SOURCE, context) or "").strip()
         target_text = (self.parameterAsString(parameters, self.TARGET, context) or "").strip()
         if not target_text:
             raise QgsProcessingException("Podaj układ docelowy (TARGET), np. 2000:6.")
-        for text in (given, target_text):
-            if text.lower() in GEOCENTRIC:
-                raise QgsProcessingException(
-                    "Układ geocentryczny {} nie opisuje warstwy na mapie; wybierz wgs84.".format(
-                        text))
-        target = normalise_system(target_text)
-        if target == "2000":
-            raise QgsProcessingException(
-                "Podaj strefę układu 2000 (2000:5 … 2000:8): warstwa ma jeden układ.")
+        target = system_of_text(arkusz, target_text, "Układ docelowy (TARGET)").name
 
         if not given:
             if not layer_crs.isValid():
@@ -135,34 +123,30 @@ class TransformLayer(ArkuszAlgorithm):
                     "Przelicz ją najpierw do jednego z nich narzędziem QGIS „Zmień "
                     "odwzorowanie”.".format(crs_name(layer_crs), ACCEPTED_CRS_TEXT))
             return layer_system, target
-        source_system = normalise_system(given)
-        if source_system == "2000":
-            raise QgsProcessingException(
-                "Podaj strefę układu 2000 (2000:5 … 2000:8) jako układ źródłowy.")
+        source_info = system_of_text(arkusz, given, "Układ źródłowy (SOURCE)")
         if layer_crs.isValid():
-            if layer_system is not None and layer_system != source_system:
+            if layer_system is not None and layer_system != source_info.name:
                 raise QgsProcessingException(
                     "Warstwa ma układ {} ({}), a układ źródłowy to {}; popraw SOURCE albo "
                     "zostaw je puste.".format(crs_name(layer_crs), layer_system, given))
-            if layer_system is None and source_system in EPSG_OF_SYSTEM:
+            if layer_system is None and source_info.epsg is not None:
                 raise QgsProcessingException(
                     "Warstwa ma układ {}, a układ źródłowy {} to EPSG:{}; przyjmowane: "
-                    "{}.".format(crs_name(layer_crs), given, EPSG_OF_SYSTEM[source_system],
+                    "{}.".format(crs_name(layer_crs), given, source_info.epsg,
                                  ACCEPTED_CRS_TEXT))
             if layer_system is None:
                 feedback.pushWarning(
                     "Układ warstwy {} pominięty: współrzędne przyjęte jako {}.".format(
                         crs_name(layer_crs), given))
-        return source_system, target
+        return source_info.name, target
 
     def processAlgorithm(self, parameters, context, feedback):  # noqa: N802
         arkusz = module()
         source = self.parameterAsSource(parameters, self.INPUT, context)
-        source_system, target = self._systems(parameters, context, source, feedback)
+        source_system, target = self._systems(arkusz, parameters, context, source, feedback)
         refine = REFINE_VALUES[self.parameterAsEnum(parameters, self.REFINE, context)]
         transformer = call(arkusz.Transformer, source_system, target, refine=refine)
-        lines = LineTransformer(arkusz, transformer, source_system in GEODETIC_SYSTEMS,
-                                target in GEODETIC_SYSTEMS)
+        lines = LineTransformer(transformer)
         crs = crs_of_system(target)
         if not crs.isValid():
             feedback.pushWarning(
