@@ -26,13 +26,7 @@ std::string ScaleList(const std::vector<std::int32_t>& scales) {
 // no result.
 bool Transform(const System& from, const System& to, const TransformSettings& settings, Point in,
                Point& out, std::string& reason) {
-  const PointTransformation transformation(from, to, settings);
-  const double height = std::nan("");
-  double h = 0;
-  Status status = Status::kOk;
-  transformation.Run(1, &in.a, &in.b, &height, &out.a, &out.b, &h, &status);
-  if (status != Status::kOk) reason = transformation.Reason(status);
-  return status == Status::kOk;
+  return PointTransformation(from, to, settings).RunPoint(in, out, reason);
 }
 
 }  // namespace

@@ -185,13 +185,7 @@ bool TransformPoint(const System& from, const System& to, Point in, Point& out,
                     const TransformOptions& options, std::string& reason) {
   TransformSettings settings;
   if (!options.refine1965) settings.refine1965 = false;
-  const PointTransformation transformation(from, to, settings);
-  const double height = std::nan("");
-  double h = 0;
-  Status status = Status::kOk;
-  transformation.Run(1, &in.a, &in.b, &height, &out.a, &out.b, &h, &status);
-  if (status != Status::kOk) reason = transformation.Reason(status);
-  return status == Status::kOk;
+  return PointTransformation(from, to, settings).RunPoint(in, out, reason);
 }
 
 namespace {

@@ -179,6 +179,15 @@ std::string PointTransformation::Reason(Status status) const {
   return StatusText(status);
 }
 
+bool PointTransformation::RunPoint(Point in, Point& out, std::string& reason) const {
+  const double height = kNaN;
+  double h = 0;
+  Status status = Status::kOk;
+  Run(1, &in.a, &in.b, &height, &out.a, &out.b, &h, &status);
+  if (status != Status::kOk) reason = Reason(status);
+  return status == Status::kOk;
+}
+
 void PointTransformation::Run(std::size_t Count, const double* In1, const double* In2,
                               const double* In3, double* Out1, double* Out2, double* Out3,
                               Status* status) const {

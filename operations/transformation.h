@@ -91,6 +91,9 @@ class PointTransformation {
   const TransformSettings& settings() const { return settings_; }
   // The refinement in force on this pair's 1965 steps.
   bool refine1965() const { return refine_; }
+  // One point without a height; false with the reason where it has no result.
+  bool RunPoint(Point in, Point& out, std::string& reason) const;
+
   // The reason of a status on this pair: StatusText, naming the 1965 zone
   // and its area where the refinement's area is the reason.
   std::string Reason(Status status) const;
