@@ -19,7 +19,9 @@ namespace cli {
 
 namespace {
 
-bool SameSystem(const ops::System& a, const ops::System& b) { return a == b; }
+bool SameSystem(const ops::System& a, const ops::System& b) {
+  return a == b;
+}
 
 // Points farther than this from the control points' centroid, whose X and Y
 // exchanged would lie near, look like a file with its axes the other way round.

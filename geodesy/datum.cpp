@@ -300,8 +300,7 @@ void Wgs84To1942Point(double B, double L, double H, double& X, double& Y, double
 
 // WGS84 geodetic to geocentric coordinates on the same datum (no shift).
 template <class Real>
-void Wgs84GeodeticToGeocentricPoint(double B, double L, double H, double& X, double& Y,
-                                    double& Z) {
+void Wgs84GeodeticToGeocentricPoint(double B, double L, double H, double& X, double& Y, double& Z) {
   const Real f = kWgs84Flattening;
   const double e2 = static_cast<double>(2 * f - f * f);
   Assign(GeodeticToGeocentric<Real>(kWgs84SemiMajorAxis, e2, B, L, H), X, Y, Z);
@@ -374,18 +373,18 @@ void GeocentricToWgs84Geodetic(std::size_t Count, const double* X, const double*
 }
 
 // The two engines.
-#define ZAZOZO_INSTANTIATE(Real)                                                               \
-  template void Wgs84GeodeticTo1942Geocentric<Real>(std::size_t, const double*, const double*, \
-                                                    const double*, double*, double*, double*); \
-  template void Wgs84GeodeticToWgs84Geocentric<Real>(std::size_t, const double*, const double*,    \
-                                                     const double*, double*, double*, double*);  \
-  template void KrasovskyGeodeticToWgs84Geocentric<Real>(                                      \
-      std::size_t, const double*, const double*, const double*, double*, double*, double*);    \
-  template void GeocentricToKrasovskyGeodetic<Real>(std::size_t, const double*, const double*, \
-                                                    const double*, double*, double*, double*,  \
-                                                    Failure*);                                 \
-  template void GeocentricToWgs84Geodetic<Real>(std::size_t, const double*, const double*,     \
-                                                const double*, double*, double*, double*,      \
+#define ZAZOZO_INSTANTIATE(Real)                                                                \
+  template void Wgs84GeodeticTo1942Geocentric<Real>(std::size_t, const double*, const double*,  \
+                                                    const double*, double*, double*, double*);  \
+  template void Wgs84GeodeticToWgs84Geocentric<Real>(std::size_t, const double*, const double*, \
+                                                     const double*, double*, double*, double*); \
+  template void KrasovskyGeodeticToWgs84Geocentric<Real>(                                       \
+      std::size_t, const double*, const double*, const double*, double*, double*, double*);     \
+  template void GeocentricToKrasovskyGeodetic<Real>(std::size_t, const double*, const double*,  \
+                                                    const double*, double*, double*, double*,   \
+                                                    Failure*);                                  \
+  template void GeocentricToWgs84Geodetic<Real>(std::size_t, const double*, const double*,      \
+                                                const double*, double*, double*, double*,       \
                                                 Failure*);
 ZAZOZO_INSTANTIATE(long double)
 ZAZOZO_INSTANTIATE(double)

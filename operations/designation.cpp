@@ -14,11 +14,14 @@ namespace {
 // The code of the 2000 scheme in the sheet service.
 constexpr uklad65::SheetSystem k2000Scheme = 7;
 
-bool In2000Zones(double Y) { return Y >= 5000000 && Y < 9000000; }
+bool In2000Zones(double Y) {
+  return Y >= 5000000 && Y < 9000000;
+}
 
 std::string ScaleList(const std::vector<std::int32_t>& scales) {
   std::string text;
-  for (const std::int32_t scale : scales) text += (text.empty() ? "" : ", ") + std::to_string(scale);
+  for (const std::int32_t scale : scales)
+    text += (text.empty() ? "" : ", ") + std::to_string(scale);
   return text;
 }
 
@@ -130,8 +133,7 @@ Designation PointDesignation::Of(Point point) const {
     case Scheme::k1992:
       if (source.system == zazozo::csWgs84Geodetic) {
         // Latitude and longitude name a 1992 sheet without a projection.
-        result.designation =
-            uklad65::DesignationFromGeodetic1992(request_.scale, point.a, point.b);
+        result.designation = uklad65::DesignationFromGeodetic1992(request_.scale, point.a, point.b);
         if (result.designation.empty()) result.reason = "punkt leży poza obszarem układu 1992";
         return result;
       }

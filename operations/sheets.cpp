@@ -149,8 +149,7 @@ System MeasureSystem(const Sheet& sheet) {
   return sheet.scheme == Scheme::k1992 ? System{zazozo::cs1992} : OwnSystem(sheet);
 }
 
-std::vector<Point> Outline(const Sheet& sheet, const System& to,
-                           const TransformOptions& options) {
+std::vector<Point> Outline(const Sheet& sheet, const System& to, const TransformOptions& options) {
   const Point corners[4] = {{sheet.xmin, sheet.ymin},
                             {sheet.xmin, sheet.ymax},
                             {sheet.xmax, sheet.ymax},

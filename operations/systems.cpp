@@ -66,9 +66,13 @@ bool IsGeodetic(const System& ref) {
   return ref.system == csWgs84Geodetic || ref.system == csKrasovskyGeodetic;
 }
 
-bool IsGeocentric(const System& ref) { return ref.system == csWgs84Geocentric; }
+bool IsGeocentric(const System& ref) {
+  return ref.system == csWgs84Geocentric;
+}
 
-bool IsPlane(const System& ref) { return !IsGeodetic(ref) && !IsGeocentric(ref); }
+bool IsPlane(const System& ref) {
+  return !IsGeodetic(ref) && !IsGeocentric(ref);
+}
 
 double EastingOffset1942(const System& ref) {
   if (ref.system != cs1942 || ref.zone != kStrip1942Width3) return 0;
@@ -117,8 +121,8 @@ System ParseSystem(std::string_view name) {
   if (text == "1942:18" || text == "1942:24") {
     const std::string meridian = text.substr(5);
     throw Error("układ \"" + std::string(name) + "\" nie istnieje w tej postaci: pas 3-stopniowy " +
-                "na południku " + meridian + "° to 1942-3:" + meridian + " (EPSG:" +
-                (meridian == "18" ? "3330" : "3332") +
+                "na południku " + meridian + "° to 1942-3:" + meridian +
+                " (EPSG:" + (meridian == "18" ? "3330" : "3332") +
                 "); strefy 6-stopniowe to 1942-6:15 i 1942-6:21");
   }
   throw Error("nieznany układ współrzędnych \"" + std::string(name) +

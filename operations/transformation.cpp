@@ -23,8 +23,12 @@ using zazozo::csWgs84Geodetic;
 constexpr long double kDegreesPerRadian = 57.295779513082320876798154814105L;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-double Radians(double degrees) { return static_cast<double>(degrees / kDegreesPerRadian); }
-double Degrees(double radians) { return static_cast<double>(radians * kDegreesPerRadian); }
+double Radians(double degrees) {
+  return static_cast<double>(degrees / kDegreesPerRadian);
+}
+double Degrees(double radians) {
+  return static_cast<double>(radians * kDegreesPerRadian);
+}
 
 const System kWgs84{csWgs84Geodetic};
 const System kWgs84Xyz{csWgs84Geocentric};

@@ -83,8 +83,8 @@ class PointTransformation {
   // NaN where a point has none. An Out array may be its In array (in place).
   // Status[i] tells what became of point i; a point without a result has NaN
   // in every output. A third output of NaN is a height that is not known.
-  void Run(std::size_t Count, const double* In1, const double* In2, const double* In3,
-           double* Out1, double* Out2, double* Out3, Status* status) const;
+  void Run(std::size_t Count, const double* In1, const double* In2, const double* In3, double* Out1,
+           double* Out2, double* Out3, Status* status) const;
 
   const System& source() const { return source_; }
   const System& target() const { return target_; }

@@ -7,7 +7,9 @@
 namespace platform {
 namespace {
 
-void WriteToStderr(const std::string& text) { std::cerr << text << '\n'; }
+void WriteToStderr(const std::string& text) {
+  std::cerr << text << '\n';
+}
 
 std::mutex sink_mutex;
 MessageSink& CurrentSink() {
@@ -19,9 +21,13 @@ thread_local MessageCapture* current_capture = nullptr;
 
 }  // namespace
 
-MessageCapture::MessageCapture() : previous_(current_capture) { current_capture = this; }
+MessageCapture::MessageCapture() : previous_(current_capture) {
+  current_capture = this;
+}
 
-MessageCapture::~MessageCapture() { current_capture = previous_; }
+MessageCapture::~MessageCapture() {
+  current_capture = previous_;
+}
 
 MessageSink SetMessageSink(MessageSink sink) {
   if (!sink) sink = WriteToStderr;

@@ -47,11 +47,10 @@ bool SameBits(double a, double b) {
 
 zazozo::BatchOptions Refined(bool refine) {
   zazozo::BatchOptions options;
-  options.refine1965 = refine ? zazozo::BatchOptions::Refine1965::Always
-                              : zazozo::BatchOptions::Refine1965::Never;
+  options.refine1965 =
+      refine ? zazozo::BatchOptions::Refine1965::Always : zazozo::BatchOptions::Refine1965::Never;
   return options;
 }
-
 
 TEST(BatchOptionsTest, ChosenRefinementFollowsTheRoutesBitForBit) {
   constexpr std::size_t kCount = 40;
@@ -170,9 +169,9 @@ TEST(BatchOptionsTest, ExactWgs84GeocentricIsTheClosedFormula) {
       // Through the 1942 datum and back, as the router goes, it is millimetres off.
       double packed[2] = {zazozo::RadiansToPackedDms(B), zazozo::RadiansToPackedDms(L)};
       double router[3] = {0, 0, 0};
-      zazozo::TransformCoordinates(zazozo::csWgs84Geodetic, zazozo::csWgs84Geocentric, 0,
-                                   packed[0], packed[1], height, 0, 0, 0, false, router[0],
-                                   router[1], router[2]);
+      zazozo::TransformCoordinates(zazozo::csWgs84Geodetic, zazozo::csWgs84Geocentric, 0, packed[0],
+                                   packed[1], height, 0, 0, 0, false, router[0], router[1],
+                                   router[2]);
       EXPECT_GT(std::hypot(router[0] - XYZ[0], router[1] - XYZ[1], router[2] - XYZ[2]), 1e-4);
     }
   }

@@ -33,10 +33,10 @@ Result Transform(const std::string& from, const std::string& to, double a, doubl
 
 TEST(Systems, NamesAndCodesNameTheSameSystems) {
   const std::vector<std::pair<const char*, const char*>> same{
-      {"wgs84", "EPSG:4326"}, {"wgs84-xyz", "4978"},   {"krasovsky", "4179"},
-      {"1965:1", "3120"},     {"1965:4", "epsg:2174"}, {"1992", "2180"},
-      {"2000:7", "2178"},     {"2000:21", "2000:7"},   {"1942-3:21", "3331"},
-      {"1942:15", "1942-6:15"}, {"1942-6:21", "3334"}, {"LOCAL", "local"}};
+      {"wgs84", "EPSG:4326"},   {"wgs84-xyz", "4978"},   {"krasovsky", "4179"},
+      {"1965:1", "3120"},       {"1965:4", "epsg:2174"}, {"1992", "2180"},
+      {"2000:7", "2178"},       {"2000:21", "2000:7"},   {"1942-3:21", "3331"},
+      {"1942:15", "1942-6:15"}, {"1942-6:21", "3334"},   {"LOCAL", "local"}};
   for (const auto& [a, b] : same) {
     EXPECT_EQ(ops::ParseSystem(a), ops::ParseSystem(b)) << a << " " << b;
     EXPECT_EQ(ops::ParseSystem(ops::SystemName(ops::ParseSystem(a))), ops::ParseSystem(a)) << a;
@@ -128,8 +128,8 @@ TEST(Transformation, DoubleEngineOnEveryPath) {
       {"1965:3", {5965251, 3511601}}, {"1992", {487000, 639000}}, {"2000:7", {5800000, 7500000}}};
   for (const auto& [from, p] : sources) {
     for (const char* to : {"wgs84", "krasovsky", "1965:3", "1942-3:18", "local", "2000:6"}) {
-      for (const std::optional<bool> refine : {std::optional<bool>(), std::optional<bool>(false),
-                                               std::optional<bool>(true)}) {
+      for (const std::optional<bool> refine :
+           {std::optional<bool>(), std::optional<bool>(false), std::optional<bool>(true)}) {
         ops::TransformSettings reference, fast;
         reference.refine1965 = fast.refine1965 = refine;
         fast.engine = zazozo::Engine::Double;
@@ -191,7 +191,7 @@ TEST(Designation, ASourceThatIsTheSchemesPlaneChangesNothing) {
 TEST(Designation, ScalesTheSchemeLacksAreRefused) {
   using ops::Scheme;
   const std::vector<std::pair<Scheme, std::int32_t>> refused{
-      {Scheme::k1965, 300}, {Scheme::k1965, 1000000000}, {Scheme::k2000, 25000},
+      {Scheme::k1965, 300},  {Scheme::k1965, 1000000000}, {Scheme::k2000, 25000},
       {Scheme::k1992, 2000}, {Scheme::k1965, 0},          {Scheme::k2000, -500}};
   for (const auto& [scheme, scale] : refused) {
     ops::DesignationRequest request;
