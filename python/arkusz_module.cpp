@@ -28,6 +28,7 @@
 #include "operations/transformation.h"
 #include "platform/convert.h"
 #include "platform/message_box.h"
+#include "platform/output_file.h"
 
 namespace py = pybind11;
 
@@ -497,6 +498,8 @@ PYBIND11_MODULE(_arkusz, m) {
       PyErr_SetString(PyExc_ValueError, e.what());
     } catch (const platform::ConvertError& e) {
       PyErr_SetString(PyExc_ValueError, e.what());
+    } catch (const platform::OutputError& e) {
+      PyErr_SetString(PyExc_OSError, e.what());
     }
   });
 
@@ -622,6 +625,14 @@ Raises ValueError for an unknown system.
   m.def("_index_wkb", &IndexWkb);
   m.def("_overlap", &OverlapOf);
   m.def("_family", &FamilyOf);
+  // The program's own discipline for files that must never be lost: a
+  // temporary directory beside the target, where a writer (GDAL, QGIS)
+  // creates the file and its companions; commit() moves them into place once
+  // they are complete, and an output never committed leaves nothing behind.
+  py::class_<platform::OutputDirectory>(m, "_OutputDirectory")
+      .def(py::init<const std::string&>(), py::arg("path"))
+      .def_property_readonly("file", &platform::OutputDirectory::file)
+      .def("commit", &platform::OutputDirectory::Commit);
   m.def("_layer_system", [](const std::string& name) {
     const ops::System system = LayerSystem(name);
     return py::make_tuple(ops::SystemName(system), ops::EpsgCode(system), KindOf(system));

@@ -44,6 +44,7 @@ __all__ = [
     "family",
     "layer_system",
     "outline",
+    "output_file",
     "overlap",
     "scheme_scales",
     "sheet_bounds",
@@ -86,6 +87,42 @@ SHEET_FIELDS = tuple(SheetField(*field) for field in _arkusz.SHEET_FIELDS)
 #: (None where EPSG has none that matches it) and its kind ("plane",
 #: "geodetic" or "geocentric").
 SystemInfo = collections.namedtuple("SystemInfo", ["name", "epsg", "kind"])
+
+
+class output_file:
+    """A file written the way arkusz writes every file: never lost.
+
+    ``with arkusz.output_file(path) as where:`` gives the path at which a
+    writer (GDAL, QGIS, anything that creates files by name, companions such
+    as a Shapefile's ``.dbf`` included) should create the file: a temporary
+    directory beside ``path``. When the block ends without an exception
+    every file made there takes its place beside ``path`` at once, the old
+    file staying whole until then; when it raises, or ``discard()`` was
+    called, nothing is left behind and the old file is untouched. A
+    symbolic link keeps pointing at the new file; a replaced file keeps its
+    permissions. Raises ``OSError`` with a Polish message when the directory
+    cannot be made or the files cannot be moved.
+    """
+
+    def __init__(self, path):
+        self._path = str(path)
+        self._output = None
+        self._discarded = False
+
+    def __enter__(self):
+        self._output = _arkusz._OutputDirectory(self._path)
+        return self._output.file
+
+    def discard(self):
+        """Leaves the old file as it is when the block ends."""
+        self._discarded = True
+
+    def __exit__(self, kind, value, traceback):
+        output, self._output = self._output, None
+        if kind is None and not self._discarded:
+            output.commit()
+        del output  # not committed: its directory goes with it
+        return False
 
 
 def system_info(name):
