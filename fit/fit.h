@@ -174,7 +174,13 @@ void TransformPoint(const Transformation& transformation, double x, double y, do
 std::vector<Residual> Residuals(const Transformation& transformation);
 
 // The transformation as a text file (see transformation_file.cpp for the
-// format) and back. ReadTransformation throws Error naming the line at fault.
+// format) and back. The file ends with a checksum of its content, and
+// ReadTransformation takes only a whole, unchanged file whose parameters are
+// those that fitting its own control points gives again; it throws Error
+// (naming the line at fault where there is one) for anything else: a file cut
+// short at any byte, a keyword missing or given twice, a point count that
+// does not agree, a sum that does not agree. WriteTransformation throws Error
+// for a point name holding a line end.
 std::string WriteTransformation(const Transformation& transformation);
 Transformation ReadTransformation(std::string_view text);
 

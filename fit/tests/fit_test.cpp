@@ -1,7 +1,9 @@
 // The fit on synthetic control points made by known transformations (with
 // and without noise, at 5-7 million metres), the properties of Hausbrandt's
 // correction, the bad inputs, and the transformation file.
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <random>
 #include <string>
@@ -776,24 +778,28 @@ struct BadFileCase {
 };
 
 const BadFileCase kBadFiles[] = {
-    {"Empty", "", "brak wiersza \"arkusz-fit\""},
+    {"Empty", "", "plik transformacji jest pusty"},
+    {"OnlyComments", "# nic\n\n", "brak wiersza \"arkusz-fit 2\""},
     {"NotOurs", "X Y\n1 2\n", "wiersz 1: to nie jest plik transformacji"},
-    {"NewerVersion", "arkusz-fit 2\n", "wiersz 1: nieznana wersja formatu 2"},
+    {"NewerVersion", "arkusz-fit 3\n", "wiersz 1: nieznana wersja formatu 3"},
     {"UnknownModel", "arkusz-fit 1\nmodel polynomial\n", "wiersz 2: nieznany model \"polynomial\""},
     {"BadNumber",
      "# comment\narkusz-fit 1\nmodel helmert\nhausbrandt yes\nsource-centroid 1 2\n"
      "target-centroid 3 x\n",
      "wiersz 6: zła liczba \"x\" (Y0)"},
     {"MissingMatrix",
-     "arkusz-fit 1\nmodel helmert\nhausbrandt yes\nsource-centroid 1 2\ntarget-centroid 3 4\n"
+     "arkusz-fit 1\nmodel helmert\nglobal none\nhausbrandt yes\nsource-centroid 1 "
+     "2\ntarget-centroid 3 4\n"
      "point 1 2 3 4 A\n",
      "brak wiersza \"matrix\""},
     {"HelmertNotSimilar",
-     "arkusz-fit 1\nmodel helmert\nhausbrandt no\nsource-centroid 1 2\ntarget-centroid 3 4\n"
+     "arkusz-fit 1\nmodel helmert\nglobal none\nhausbrandt no\nsource-centroid 1 "
+     "2\ntarget-centroid 3 4\n"
      "matrix 1 0.1 0.2 1\npoint 1 2 3 4 A\n",
      "a11 = a22, a12 = −a21"},
     {"NoPoints",
-     "arkusz-fit 1\nmodel affine\nhausbrandt no\nsource-centroid 1 2\ntarget-centroid 3 4\n"
+     "arkusz-fit 1\nmodel affine\nglobal none\nhausbrandt no\nsource-centroid 1 2\ntarget-centroid "
+     "3 4\n"
      "matrix 1 0 0 1\n",
      "nie ma punktów dostosowania"},
     {"ExtraValue", "arkusz-fit 1\nmodel affine extra\n", "wiersz 2: nadmiarowe wartości \"extra\""},
@@ -816,9 +822,8 @@ TEST(TransformationFile, RefusesBadFilesNamingTheLine) {
 // Two control points in one place would make the correction there
 // ambiguous: a file with such points (edited by hand) is refused.
 TEST(TransformationFile, ApplierRefusesTwoControlPointsInOnePlace) {
-  const fit::Transformation t = fit::ReadTransformation(
-      "arkusz-fit 1\nmodel helmert\nhausbrandt yes\nsource-centroid 0 0\ntarget-centroid 0 0\n"
-      "matrix 1 0 0 1\npoint 1 2 1 2 A\npoint 5 5 5 5 B\npoint 1 2 1.5 2 C\n");
+  fit::Transformation t;
+  t.control_points = {{"A", 1, 2, 1, 2}, {"B", 5, 5, 5, 5}, {"C", 1, 2, 1.5, 2}};
   try {
     fit::Applier applier(t);
     FAIL() << "no error";
@@ -827,6 +832,247 @@ TEST(TransformationFile, ApplierRefusesTwoControlPointsInOnePlace) {
               std::string::npos)
         << error.what();
   }
+}
+
+// ---------------------------------------------------------------- the file's integrity
+
+// CRC-32 bit by bit, as zlib's crc32 computes it, written here independently
+// of the reader's table.
+std::uint32_t ReferenceCrc32(std::string_view text) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : text) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+TEST(TransformationFile, ReferenceChecksumIsCrc32) {
+  EXPECT_EQ(ReferenceCrc32("123456789"), 0xCBF43926u);
+}
+
+// Everything before the last line (the checksum line) of a written file.
+std::string Body(const std::string& file) {
+  const std::size_t last = file.rfind('\n', file.size() - 2);
+  return file.substr(0, last + 1);
+}
+
+// `body` with a checksum line of its own, as the writer makes it.
+std::string Signed(const std::string& body) {
+  std::string counted;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    if (body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n') continue;
+    counted += body[i];
+  }
+  return body + fmt::format("checksum crc32 {:08x}\n", ReferenceCrc32(counted));
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// A written file of seven control points after a global step (Helmert), or
+// of nine (affine).
+std::string WrittenFile(Model model) {
+  std::vector<ControlPoint> points =
+      MakePoints(Similarity(1.00003, 0.3, 1234.5, -678.9), 5900000, 6440000, 3000,
+                 model == Model::kHelmert ? 7 : 9, 0.02, 5);
+  points[1].name = "słup 12 (granica)";
+  fit::FitOptions options = Options(model);
+  if (model == Model::kHelmert) {
+    options.global_from = "1965:3";
+    options.global_to = "2000:6";
+  }
+  return fit::WriteTransformation(fit::FitControlPoints(points, options).transformation);
+}
+
+// The error of reading `text`, or "" when it is read.
+std::string ReadError(const std::string& text) {
+  try {
+    fit::ReadTransformation(text);
+    return "";
+  } catch (const fit::Error& error) {
+    return error.what();
+  }
+}
+
+TEST(TransformationFile, WrittenFileEndsWithItsCrc32) {
+  for (const Model model : {Model::kHelmert, Model::kAffine}) {
+    const std::string file = WrittenFile(model);
+    EXPECT_NE(file.find("\narkusz-fit 2\n"), std::string::npos) << file;
+    EXPECT_NE(file.find(model == Model::kHelmert ? "\npoints 7\n" : "\npoints 9\n"),
+              std::string::npos)
+        << file;
+    EXPECT_EQ(Signed(Body(file)), file);
+    EXPECT_EQ(ReadError(file), "");
+  }
+}
+
+// A file cut at any byte is refused; only the whole file is read.
+TEST(TransformationFile, EveryTruncationIsRefused) {
+  for (const Model model : {Model::kHelmert, Model::kAffine}) {
+    const std::string file = WrittenFile(model);
+    for (std::size_t length = 0; length < file.size(); ++length) {
+      const std::string error = ReadError(file.substr(0, length));
+      EXPECT_NE(error.find("plik transformacji"), std::string::npos)
+          << "cut at " << length << ": \"" << error << "\"";
+    }
+  }
+}
+
+// Any one byte before the checksum line changed (the checksum's own digits
+// too) is refused.
+TEST(TransformationFile, EveryChangedByteIsRefused) {
+  const std::string file = WrittenFile(Model::kHelmert);
+  for (std::size_t at = 0; at < file.size() - 1; ++at) {
+    for (const char replacement : {'7', ' ', '#'}) {
+      if (file[at] == replacement) continue;
+      std::string changed = file;
+      changed[at] = replacement;
+      if (changed.compare(file.rfind('\n', file.size() - 2) + 1, 15, "checksum crc32 ") == 0 &&
+          at < file.rfind(' ') && at > file.rfind('\n', file.size() - 2)) {
+        continue;  // a blank for a blank between the last line's words
+      }
+      EXPECT_NE(ReadError(changed), "") << "byte " << at << " made '" << replacement << "'";
+    }
+  }
+}
+
+struct SignedCase {
+  const char* name;
+  std::string from;            // a part of the Helmert file's body ...
+  std::string to;              // ... replaced by this, and the file signed again
+  const char* message;         // a part of the error
+  std::string also_from = "";  // a second replacement, when not empty
+  std::string also_to = "";
+};
+
+// Files whose sum agrees with their content but whose content does not
+// stand: every keyword once, the points counted, the parameters those of the
+// points.
+TEST(TransformationFile, RefusesWhatTheChecksumCannotCatch) {
+  const std::string file = WrittenFile(Model::kHelmert);
+  const std::string body = Body(file);
+  const std::size_t matrix = body.find("matrix ");
+  const std::string matrix_line = body.substr(matrix, body.find('\n', matrix) + 1 - matrix);
+  const std::size_t point = body.find("point ");
+  const std::string point_line = body.substr(point, body.find('\n', point) + 1 - point);
+  const SignedCase cases[] = {
+      {"MatrixTwice", matrix_line, matrix_line + matrix_line,
+       "drugi wiersz \"matrix\" (pierwszy w wierszu"},
+      {"SecondMatrixOverriding", matrix_line, matrix_line + "matrix 1 0 0 1\n",
+       "drugi wiersz \"matrix\""},
+      {"ModelTwice", "model helmert\n", "model helmert\nmodel affine\n", "drugi wiersz \"model\""},
+      {"VersionTwice", "model helmert\n", "model helmert\narkusz-fit 2\n",
+       "drugi wiersz \"arkusz-fit\""},
+      {"NoGlobal", "global 1965:3 2000:6\n", "", "brak wiersza \"global\""},
+      {"NoHausbrandt", "hausbrandt yes\n", "", "brak wiersza \"hausbrandt\""},
+      {"NoMatrix", matrix_line, "", "brak wiersza \"matrix\""},
+      {"NoPointCount", "points 7\n", "", "brak wiersza \"points\""},
+      {"PointMissing", point_line, "",
+       "zapowiada 7 punktów dostosowania, a wierszy \"point\" jest 6"},
+      {"PointAdded", point_line, point_line + "point 1 2 3 4 X\n", "jest 8"},
+      {"BadPointCount", "points 7\n", "points siedem\n", "zła liczba punktów \"siedem\""},
+      {"ChecksumInside", "points 7\n", "points 7\nchecksum crc32 00000000\n",
+       "może być tylko ostatnim wierszem"},
+      {"EditedPoint", point_line, Replaced(point_line, " ", " 1"),
+       "nie zgadza się ze swoimi punktami dostosowania: source-centroid x0"},
+      {"EditedMatrix", matrix_line, "matrix 1 0 0 1\n",
+       "nie zgadza się ze swoimi punktami dostosowania: matrix a11"},
+      {"TwoPointsInOnePlace", point_line, point_line + point_line,
+       "punktów dostosowania nie można dopasować", "points 7\n", "points 8\n"},
+      {"UnknownKeyword", "points 7\n", "points 7\nshift 1 2\n", "nieznane słowo \"shift\""},
+  };
+  for (const SignedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string edited = Replaced(body, c.from, c.to);
+    if (!c.also_from.empty()) edited = Replaced(edited, c.also_from, c.also_to);
+    const std::string error = ReadError(Signed(edited));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+TEST(TransformationFile, ChecksumLineMustBeWholeAndLast) {
+  const std::string file = WrittenFile(Model::kAffine);
+  const std::string body = Body(file);
+  const std::string last = file.substr(body.size());
+  std::string upper = last;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string sum = last.substr(15, 8);
+  const std::string cases[][2] = {
+      {file + "\n", "ostatnim wierszem musi być \"checksum crc32 …\""},
+      {file + "# dopisek\n", "ostatnim wierszem musi być"},
+      {body + "checksum crc32 " + sum, "niepełny (ucięty?)"},
+      {body + "checksum md5 " + sum + "\n", "nieznany rodzaj sumy kontrolnej \"md5\""},
+      {body + "checksum crc32 0x" + sum.substr(2) + "\n", "zła suma kontrolna"},
+      {body + "checksum crc32 " + sum + "0\n", "zła suma kontrolna"},
+      {body + "checksum crc32 " + sum + " 1\n", "nadmiarowe wartości"},
+      {body + "checksum crc32\n", "brak wartości: suma kontrolna"},
+      {body + "checksum crc32 00000000\n", "suma kontrolna 00000000 nie zgadza się"},
+  };
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(text.substr(body.size()));
+    const std::string error = ReadError(text);
+    EXPECT_NE(error.find(message), std::string::npos) << error;
+  }
+  // Upper-case digits are another way of writing the sum, and are refused
+  // where they are not digits: the writer writes lower case.
+  if (sum.find_first_of("abcdef") != std::string::npos) {
+    EXPECT_NE(ReadError(body + "checksum crc32 " + upper.substr(15)), "");
+  }
+}
+
+// A file whose line ends were made CR LF on the way (a copy through another
+// system) is still the same file.
+TEST(TransformationFile, CrLfLineEndsReadAsTheSameFile) {
+  const std::string file = WrittenFile(Model::kHelmert);
+  std::string crlf;
+  for (const char c : file) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(ReadError(crlf), "");
+  EXPECT_NE(ReadError(crlf.substr(0, crlf.size() - 1)), "");
+}
+
+// Files written before the checksum (version 1) are read when the refit of
+// their points gives their parameters; the rules of keywords hold for them
+// too.
+TEST(TransformationFile, VersionOneIsVerifiedByRefitting) {
+  const std::string file = WrittenFile(Model::kHelmert);
+  std::string old = Replaced(Body(file), "arkusz-fit 2\n", "arkusz-fit 1\n");
+  old = Replaced(old, "points 7\n", "");
+  const fit::Transformation read = fit::ReadTransformation(old);
+  const fit::Transformation current = fit::ReadTransformation(file);
+  EXPECT_EQ(read.a11, current.a11);
+  EXPECT_EQ(read.target_centroid_y, current.target_centroid_y);
+  EXPECT_EQ(read.global_from, "1965:3");
+  ASSERT_EQ(read.control_points.size(), 7u);
+
+  const std::size_t last_point = old.rfind("point ");
+  const std::size_t matrix = old.find("matrix ");
+  const std::string matrix_line = old.substr(matrix, old.find('\n', matrix) + 1 - matrix);
+  const std::string target_y = old.substr(old.rfind(' ', old.rfind(' ', old.size() - 2) - 1) + 1);
+  const std::string cases[][2] = {
+      // The last point line gone, and one cut inside a target Y.
+      {old.substr(0, last_point), "nie zgadza się ze swoimi punktami dostosowania"},
+      {old.substr(0, old.size() - target_y.size() + 1), "nie zgadza się ze swoimi punktami"},
+      {Replaced(old, matrix_line, matrix_line + "matrix 1 0 0 1\n"), "drugi wiersz \"matrix\""},
+      {Replaced(old, "global 1965:3 2000:6\n", ""), "brak wiersza \"global\""},
+      {Replaced(old, "hausbrandt yes\n", "points 7\nhausbrandt yes\n"),
+       "nieznane słowo \"points\""},
+      {old + "checksum crc32 00000000\n", "nieznane słowo \"checksum\""},
+  };
+  for (const auto& [text, message] : cases) {
+    const std::string error = ReadError(text);
+    EXPECT_NE(error.find(message), std::string::npos) << error;
+  }
+}
+
+TEST(TransformationFile, NameWithALineEndIsNotWritten) {
+  fit::Transformation t;
+  t.control_points = {{"A\nmatrix 1 0 0 1", 1, 2, 1, 2}};
+  EXPECT_THROW(fit::WriteTransformation(t), fit::Error);
 }
 
 }  // namespace
