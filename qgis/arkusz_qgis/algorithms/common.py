@@ -7,8 +7,10 @@ Python module ``arkusz``; QGIS only reprojects a layer in a foreign CRS into
 WGS84 where an algorithm takes one (see ``AreaSystem``).
 """
 
+import inspect
 import json
 import os
+import re
 
 from qgis.core import (
     QgsCoordinateReferenceSystem,
@@ -20,6 +22,9 @@ from qgis.core import (
     QgsGeometry,
     QgsProcessingAlgorithm,
     QgsProcessingException,
+    QgsProcessingOutputLayerDefinition,
+    QgsProcessingUtils,
+    QgsVectorFileWriter,
 )
 from qgis.PyQt.QtCore import QVariant
 
@@ -39,7 +44,20 @@ ACCEPTED_CRS_TEXT = (
 
 CANCELLED = "Przerwano na żądanie; nic nie zapisano."
 
+OUT_OF_MEMORY = (
+    "Za mało pamięci na ten przebieg (za dużo arkuszy albo obiektów naraz); nic nie "
+    "zapisano. Zmniejsz obszar, wybierz mniejszą skalę (większy mianownik) albo podziel "
+    "warstwę na części.")
+
+# The width of a designation field in the sheet layers (a designation is at
+# most 19 characters); a field of several designations is as wide as needed.
 DESIGNATION_WIDTH = 32
+
+# The most sheets one run draws: every sheet is a feature held in memory
+# until the end (about 2 kB each with its outline), so this bound keeps a run
+# within about a gigabyte; beyond it the run is refused before anything is
+# drawn.
+MAX_SHEETS = 500000
 
 
 def module():
@@ -54,16 +72,59 @@ def module():
 
 
 def call(function, *args, **kwargs):
-    """Calls the module; its Polish error texts become Processing errors."""
+    """Calls the module; its Polish error texts become Processing errors, its
+    Cancelled a cancelled run."""
+    cancelled = getattr(module(), "Cancelled", None)
     try:
         return function(*args, **kwargs)
-    except (ValueError, TypeError, RuntimeError) as error:
-        raise QgsProcessingException(str(error))
+    except Exception as error:  # noqa: BLE001 (sorted below, the rest raised as it is)
+        if cancelled is not None and isinstance(error, cancelled):
+            raise QgsProcessingException(CANCELLED) from None
+        if isinstance(error, (ValueError, TypeError, RuntimeError)):
+            raise QgsProcessingException(str(error)) from None
+        raise
+
+
+def takes_keyword(function, name):
+    """Whether a function of the module takes the keyword `name` (the plugin
+    works with modules from before `cancel` and `max_sheets` as well)."""
+    try:
+        return name in inspect.signature(function).parameters
+    except (TypeError, ValueError):
+        return False
+
+
+def long_call(function, *args, feedback=None, **kwargs):
+    """A call of the module that may take long (an index, an overlap, many
+    points): QGIS's Cancel reaches the module through `cancel`, polled by it
+    every block of work, where the module takes it."""
+    if feedback is not None and takes_keyword(function, "cancel"):
+        kwargs["cancel"] = feedback.isCanceled
+    result = call(function, *args, **kwargs)
+    check_cancel(feedback)
+    return result
 
 
 def check_cancel(feedback):
     if feedback is not None and feedback.isCanceled():
         raise QgsProcessingException(CANCELLED)
+
+
+def too_many_sheets(count):
+    return QgsProcessingException(
+        "Za dużo arkuszy: {} (najwięcej {} w jednym przebiegu); nic nie zapisano. Zmniejsz "
+        "obszar albo wybierz mniejszą skalę (większy mianownik).".format(count, MAX_SHEETS))
+
+
+def sheet_index(arkusz, scheme, scale, area, feedback, **kwargs):
+    """The module's index, bounded by MAX_SHEETS and cancellable where the
+    module takes both; the bound is checked here too for a module without."""
+    if takes_keyword(arkusz.sheet_index, "max_sheets"):
+        kwargs["max_sheets"] = MAX_SHEETS
+    sheets = long_call(arkusz.sheet_index, scheme, scale, area, feedback=feedback, **kwargs)
+    if len(sheets) > MAX_SHEETS:
+        raise too_many_sheets(len(sheets))
+    return sheets
 
 
 def system_help():
@@ -174,6 +235,22 @@ def own_system(sheet, plane_1992=False):
     return sheet.system
 
 
+def target_system(algorithm, parameters, context, name="TARGET_CRS"):
+    """The module system of the CRS chosen in `name`, None when none is chosen;
+    a CRS the module does not know is refused."""
+    if not parameters.get(name):
+        return None
+    crs = algorithm.parameterAsCrs(parameters, name, context)
+    if not crs.isValid():
+        return None
+    system = system_of_crs(crs)
+    if system is None:
+        raise QgsProcessingException(
+            "Układ docelowy {} nie jest układem modułu arkusz; przyjmowane: {}.".format(
+                crs_name(crs), ACCEPTED_CRS_TEXT))
+    return system
+
+
 def _field(name, kind):
     if kind == "integer":
         return QgsField(name, QVariant.Int, "Integer")
@@ -258,10 +335,109 @@ def decode_designations(arkusz, items, feedback):
     return sheets
 
 
+def draw_sheets(arkusz, entries, system, fields, feedback, progress=(10, 90)):
+    """The outlines of sheets in a module system as features: entries are
+    (place, sheet, extra attributes). A sheet that cannot be drawn there (its
+    outline leaves the system's area) is reported with the module's reason
+    and left out; the rest are drawn. Progress runs over `progress`."""
+    features = []
+    failed = 0
+    first, last = progress
+    total = max(len(entries), 1)
+    for number, (place, sheet, extra) in enumerate(entries):
+        if number % 100 == 0:
+            check_cancel(feedback)
+            feedback.setProgress(first + (last - first) * number / total)
+        try:
+            geometry = outline_geometry(arkusz, sheet, system)
+        except QgsProcessingException as error:
+            feedback.reportError("{}arkusz {}: nie da się go narysować w układzie {}: {} — "
+                                 "pominięty".format(place + ": " if place else "",
+                                                    sheet.designation, system, error), False)
+            failed += 1
+            continue
+        features.append(new_feature(fields, geometry, sheet_attributes(sheet) + list(extra)))
+    if failed:
+        feedback.pushWarning("Arkusze pominięte, bo nie dają się narysować w układzie {}: {} z "
+                             "{}.".format(system, failed, len(entries)))
+        if not features:
+            raise QgsProcessingException(
+                "Żaden z {} arkuszy nie daje się narysować w układzie {}; nic nie zapisano. "
+                "Wybierz inny układ docelowy.".format(len(entries), system))
+    return features
+
+
+# A destination that QGIS reads as a provider's URI ("memory:", "ogr:dbname=…
+# table=…", "postgres:…", "spatialite:…") starts with a provider key of three
+# characters or more and a colon, as QGIS itself tells them from file names.
+_PROVIDER_URI = re.compile(r"^[A-Za-z_][A-Za-z0-9_]{2,}:")
+
+# Files of a Shapefile derived from the others: a replaced Shapefile must not
+# keep the old one's (a stale spatial index, an old CRS or encoding).
+_SHAPEFILE_COMPANIONS = (".shx", ".dbf", ".prj", ".cpg", ".qpj", ".qix", ".sbn", ".sbx",
+                         ".idm", ".ind")
+
+
+def is_file_destination(destination):
+    """Whether a sink's destination (as parameterAsOutputLayer resolves it,
+    TEMPORARY_OUTPUT being "memory:…") names a file, rather than a memory layer
+    or a table in a database (a provider's URI)."""
+    return bool(destination) and not _PROVIDER_URI.match(destination)
+
+
+def file_target(destination):
+    """The file a destination makes and its OGR driver: QGIS adds its default
+    extension (gpkg) to a name without a known one, and so does this."""
+    extensions = {e.lower() for e in QgsVectorFileWriter.supportedFormatExtensions()}
+    extension = os.path.splitext(destination)[1][1:].lower()
+    if extension not in extensions:
+        extension = QgsProcessingUtils.defaultVectorExtension()
+        destination = "{}.{}".format(destination, extension)
+    return destination, QgsVectorFileWriter.driverForExtension(extension)
+
+
+def _features_read_back(path, driver):
+    """The number of features OGR reads from a file just written, None where
+    the driver cannot read its own files, -1 where the file does not open."""
+    from osgeo import gdal
+
+    handle = gdal.GetDriverByName(driver) if driver else None
+    if handle is None or handle.GetMetadataItem(gdal.DCAP_OPEN) != "YES":
+        return None
+    gdal.PushErrorHandler("CPLQuietErrorHandler")
+    try:
+        dataset = gdal.OpenEx(path, gdal.OF_VECTOR | gdal.OF_READONLY, allowed_drivers=[driver])
+        if dataset is None or dataset.GetLayerCount() < 1:
+            return -1
+        count = dataset.GetLayer(0).GetFeatureCount(True)
+        dataset = None
+        return count
+    finally:
+        gdal.PopErrorHandler()
+
+
+def _disk_full(directory):
+    try:
+        stats = os.statvfs(directory)
+    except OSError:
+        return False
+    return stats.f_bavail * stats.f_frsize < 64 * 1024
+
+
 class SinkWriter:
     """Writes the features of a run at its end, so that a run that fails or is
-    cancelled before leaves no output at all; a write that fails removes the
-    file it created."""
+    cancelled before leaves no output at all.
+
+    A file destination is written the way the program arkusz writes every
+    file (arkusz.output_file): QGIS's own sink creates the layer in a
+    temporary directory beside the target, the sink is closed, OGR reads the
+    file back and must find every feature written (a failed final commit of
+    a GeoPackage, a GeoJSON cut short by a full disk), and only then does the
+    file, with every companion of a Shapefile, take the target's place. On
+    any failure or Cancel the target keeps what it held and nothing is left
+    beside it. A memory layer (TEMPORARY_OUTPUT) or a table in a database
+    (ogr:…, postgres:…, spatialite:…) is written through QGIS's sink as it
+    is: nothing there is a file to replace."""
 
     def __init__(self, algorithm, parameters, context, feedback):
         self.algorithm = algorithm
@@ -272,30 +448,95 @@ class SinkWriter:
     def write(self, fields, wkb_type, crs, features, name="OUTPUT"):
         check_cancel(self.feedback)
         destination = self.algorithm.parameterAsOutputLayer(self.parameters, name, self.context)
-        existed = bool(destination) and os.path.exists(destination)
+        if is_file_destination(destination):
+            return self._write_file(destination, fields, wkb_type, crs, features, name)
         sink, dest_id = self.algorithm.parameterAsSink(
             self.parameters, name, self.context, fields, wkb_type, crs)
         if sink is None:
             raise QgsProcessingException(
                 self.algorithm.invalidSinkError(self.parameters, name))
-        ok = True
+        try:
+            self._add(sink, features, dest_id)
+        finally:
+            del sink
+        return dest_id
+
+    def _add(self, sink, features, where):
         total = max(len(features), 1)
         step = 1000
         for start in range(0, len(features), step):
+            check_cancel(self.feedback)
             if not sink.addFeatures(features[start:start + step], QgsFeatureSink.FastInsert):
-                ok = False
-                break
-            self.feedback.setProgress(90 + 10 * min(start + step, total) / total)
-        if not ok:
-            message = sink.lastError() if hasattr(sink, "lastError") else ""
-            del sink
-            if destination and not existed and os.path.isfile(destination):
-                os.remove(destination)
-            raise QgsProcessingException(
-                "Nie udało się zapisać warstwy wynikowej{}.".format(
-                    ": " + message if message else ""))
-        del sink
-        return dest_id
+                detail = sink.lastError() if hasattr(sink, "lastError") else ""
+                if detail:
+                    self.feedback.pushInfo("QGIS: {}".format(detail))
+                raise QgsProcessingException(self._failure(where, "błąd zapisu obiektów"))
+            self.feedback.setProgress(90 + 9 * min(start + step, total) / total)
+
+    def _failure(self, target, reason):
+        if _disk_full(os.path.dirname(os.path.abspath(target))):
+            reason = "brak miejsca na dysku ({})".format(reason)
+        return ("Nie udało się zapisać warstwy „{}”: {}. Plik docelowy został taki, jaki "
+                "był; nic nie zapisano.".format(target, reason))
+
+    def _write_file(self, destination, fields, wkb_type, crs, features, name):
+        target, driver = file_target(destination)
+        try:
+            with module().output_file(target) as aside:
+                self._write_aside(aside, target, fields, wkb_type, crs, features, name)
+                check_cancel(self.feedback)
+                found = _features_read_back(aside, driver)
+                if found is not None and found != len(features):
+                    raise QgsProcessingException(self._failure(
+                        target, "plik po zapisie nie daje się odczytać" if found < 0 else
+                        "po zapisie plik ma {} obiektów z {}".format(found, len(features))))
+                made = set(os.listdir(os.path.dirname(aside)))
+        except OSError as error:  # the module's Polish message
+            raise QgsProcessingException("{}. Plik docelowy został taki, jaki był.".format(
+                str(error).rstrip("."))) from None
+        self._remove_stale_companions(target, made)
+        self._load_on_completion(destination, target)
+        self.feedback.setProgress(100)
+        return target
+
+    def _write_aside(self, aside, target, fields, wkb_type, crs, features, name):
+        definition = QgsProcessingOutputLayerDefinition(aside)
+        original = self.parameters.get(name)
+        if isinstance(original, QgsProcessingOutputLayerDefinition):
+            definition.createOptions = original.createOptions
+        parameters = dict(self.parameters)
+        parameters[name] = definition
+        sink, _ = self.algorithm.parameterAsSink(
+            parameters, name, self.context, fields, wkb_type, crs)
+        if sink is None:
+            raise QgsProcessingException(self._failure(target, "QGIS nie utworzył pliku"))
+        try:
+            self._add(sink, features, target)
+        finally:
+            del sink  # closes the file: a GeoPackage commits here
+
+    def _remove_stale_companions(self, target, made):
+        stem, extension = os.path.splitext(target)
+        if extension.lower() != ".shp":
+            return
+        for companion in _SHAPEFILE_COMPANIONS:
+            for path in (stem + companion, stem + companion.upper()):
+                if os.path.basename(path) not in made and os.path.lexists(path):
+                    try:
+                        os.remove(path)
+                    except OSError as error:
+                        self.feedback.pushWarning(
+                            "Nie usunięto starego pliku Shapefile „{}”: {}.".format(
+                                path, error.strerror))
+
+    def _load_on_completion(self, destination, target):
+        """QGIS loads the layer the run made under the name of the file made
+        (QGIS's own sink would register that name, with its extension)."""
+        if destination == target or not self.context.willLoadLayerOnCompletion(destination):
+            return
+        layers = self.context.layersToLoadOnCompletion()
+        layers[target] = layers.pop(destination)
+        self.context.setLayersToLoadOnCompletion(layers)
 
 
 def new_feature(fields, geometry, attributes):
@@ -306,7 +547,9 @@ def new_feature(fields, geometry, attributes):
 
 
 class ArkuszAlgorithm(QgsProcessingAlgorithm):
-    """The common frame: instances, groups and the help text."""
+    """The common frame: instances, groups, the help text, and a run that
+    runs out of memory ending in a Polish message (the output, written only
+    at the end, is then not touched)."""
 
     GROUP = "Arkusze map"
     GROUP_ID = "sheets"
@@ -319,3 +562,12 @@ class ArkuszAlgorithm(QgsProcessingAlgorithm):
 
     def groupId(self):  # noqa: N802
         return self.GROUP_ID
+
+    def processAlgorithm(self, parameters, context, feedback):  # noqa: N802
+        try:
+            return self.process(parameters, context, feedback)
+        except MemoryError:
+            raise QgsProcessingException(OUT_OF_MEMORY) from None
+
+    def process(self, parameters, context, feedback):
+        raise NotImplementedError

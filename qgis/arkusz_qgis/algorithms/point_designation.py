@@ -3,6 +3,7 @@
 from qgis.core import (
     QgsFeature,
     QgsField,
+    QgsFields,
     QgsProcessing,
     QgsProcessingParameterEnum,
     QgsProcessingParameterFeatureSink,
@@ -17,9 +18,9 @@ from .common import (
     ArkuszAlgorithm,
     AreaSystem,
     SinkWriter,
-    call,
     check_cancel,
     check_sheet_question,
+    long_call,
     module,
     zone_of_layer,
 )
@@ -81,7 +82,7 @@ class PointDesignation(ArkuszAlgorithm):
         zone = self.parameterAsInt(parameters, self.ZONE, context) or None
         return scheme, scale, zone
 
-    def processAlgorithm(self, parameters, context, feedback):  # noqa: N802
+    def process(self, parameters, context, feedback):
         arkusz = module()
         scheme, scale, zone = self._question(parameters, context)
         check_sheet_question(scheme, scale, zone)
@@ -105,34 +106,35 @@ class PointDesignation(ArkuszAlgorithm):
             if number % 1000 == 0:
                 feedback.setProgress(30 * number / total)
 
-        designations = call(arkusz.sheet_of, xs, ys, scale, scheme=scheme, zone=zone,
-                            source=area.system) if xs else []
+        designations = long_call(arkusz.sheet_of, xs, ys, scale, scheme=scheme, zone=zone,
+                                 source=area.system, feedback=feedback) if xs else []
         feedback.setProgress(50)
         per_feature = [[] for _ in features]
         for owner, designation in zip(owners, designations):
             if designation and designation not in per_feature[owner]:
                 per_feature[owner].append(designation)
+        values = [", ".join(names) if names else None for names in per_feature]
 
-        fields = source.fields()
-        index = fields.lookupField(FIELD_NAME)
-        if index < 0:
-            fields.append(QgsField(FIELD_NAME, QVariant.String, "String", DESIGNATION_WIDTH))
-            index = fields.count() - 1
-        else:
-            feedback.pushWarning("Warstwa ma już pole godlo: jego wartości zostają zastąpione.")
-        outside = 0
+        fields, index = self._fields(source.fields(), values, feedback)
+        outside = empty = 0
         out = []
-        for feature, names in zip(features, per_feature):
-            check_cancel(feedback)
+        for number, (feature, value) in enumerate(zip(features, values)):
+            if number % 1000 == 0:
+                check_cancel(feedback)
             copy = QgsFeature(fields)
             copy.setGeometry(feature.geometry())
             attributes = feature.attributes()
             attributes += [None] * (fields.count() - len(attributes))
-            attributes[index] = ", ".join(names) if names else None
-            if feature.hasGeometry() and not names:
+            attributes[index] = value
+            if feature.hasGeometry() and feature.geometry().isEmpty():
+                empty += 1
+            elif feature.hasGeometry() and value is None:
                 outside += 1
             copy.setAttributes(attributes)
             out.append(copy)
+        if empty:
+            feedback.pushWarning(
+                "Obiekty z pustą geometrią (EMPTY): {} (puste godło).".format(empty))
         if outside:
             feedback.pushWarning(
                 "Punkty poza siatką układu {} w skali 1:{}: {} (puste godło).".format(
@@ -140,3 +142,36 @@ class PointDesignation(ArkuszAlgorithm):
         dest = SinkWriter(self, parameters, context, feedback).write(
             fields, source.wkbType(), source.sourceCrs(), out)
         return {self.OUTPUT: dest}
+
+    @staticmethod
+    def _fields(fields, values, feedback):
+        """The layer's fields with a text field for the designations, as wide as
+        the longest value (a multipoint in several sheets has several): an
+        existing text field godlo is replaced, one of another type kept and
+        the designations go to godlo_1 (or the first free godlo_N)."""
+        width = max([DESIGNATION_WIDTH] + [len(v) for v in values if v])
+        result = QgsFields()
+        index = -1
+        for i in range(fields.count()):
+            field = fields.at(i)
+            if field.name().lower() == FIELD_NAME and field.type() == QVariant.String:
+                result.append(QgsField(FIELD_NAME, QVariant.String, "String", width))
+                index = i
+                feedback.pushWarning(
+                    "Warstwa ma już pole tekstowe godlo: jego wartości zostają zastąpione.")
+            else:
+                result.append(field)
+        if index >= 0:
+            return result, index
+        name = FIELD_NAME
+        taken = {n.lower() for n in fields.names()}
+        number = 0
+        while name in taken:
+            number += 1
+            name = "{}_{}".format(FIELD_NAME, number)
+        if name != FIELD_NAME:
+            feedback.pushWarning(
+                "Warstwa ma już pole godlo typu {}: zostaje, a godła są w nowym polu {}.".format(
+                    fields.at(fields.lookupField(FIELD_NAME)).typeName(), name))
+        result.append(QgsField(name, QVariant.String, "String", width))
+        return result, result.count() - 1

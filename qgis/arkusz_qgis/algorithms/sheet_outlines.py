@@ -15,35 +15,15 @@ from .common import (
     ACCEPTED_CRS_TEXT,
     ArkuszAlgorithm,
     SinkWriter,
-    check_cancel,
-    crs_name,
     crs_of_system,
     decode_designations,
+    draw_sheets,
     module,
-    new_feature,
-    outline_geometry,
     own_system,
     read_designations,
-    sheet_attributes,
     sheet_fields,
-    system_of_crs,
+    target_system,
 )
-
-
-def target_system(algorithm, parameters, context, first_sheet, name="TARGET_CRS"):
-    """The module system of TARGET_CRS, or the first sheet's own system when none
-    is chosen; a CRS the module does not know is refused."""
-    if not parameters.get(name):
-        return own_system(first_sheet)
-    crs = algorithm.parameterAsCrs(parameters, name, context)
-    if not crs.isValid():
-        return own_system(first_sheet)
-    system = system_of_crs(crs)
-    if system is None:
-        raise QgsProcessingException(
-            "Układ docelowy {} nie jest układem modułu arkusz; przyjmowane: {}.".format(
-                crs_name(crs), ACCEPTED_CRS_TEXT))
-    return system
 
 
 class SheetOutlines(ArkuszAlgorithm):
@@ -71,7 +51,8 @@ class SheetOutlines(ArkuszAlgorithm):
             "<b>Układ docelowy</b> (TARGET_CRS): " + ACCEPTED_CRS_TEXT + "; bez wyboru "
             "układ pierwszego arkusza (strefa 1965 lub 2000, EPSG:4326 dla arkuszy 1992).\n\n"
             "Błędne godło jest zgłaszane w dzienniku (wiersz lub obiekt i powód) i pomijane; "
-            "pozostałe arkusze są rysowane.\n\n"
+            "pozostałe arkusze są rysowane. Tak samo arkusz, którego nie da się narysować "
+            "w układzie docelowym (leży poza jego obszarem).\n\n"
             "Przykład: godła 7.209.22 i M-34-87-C-b-1-1, układ docelowy EPSG:2180.")
 
     def initAlgorithm(self, config=None):  # noqa: N802
@@ -89,7 +70,7 @@ class SheetOutlines(ArkuszAlgorithm):
         self.addParameter(QgsProcessingParameterFeatureSink(
             self.OUTPUT, "Arkusze", QgsProcessing.TypeVectorPolygon))
 
-    def processAlgorithm(self, parameters, context, feedback):  # noqa: N802
+    def process(self, parameters, context, feedback):
         arkusz = module()
         items = read_designations(self, parameters, context)
         if not items:
@@ -98,14 +79,10 @@ class SheetOutlines(ArkuszAlgorithm):
         if not sheets:
             raise QgsProcessingException(
                 "Żadne z {} godeł nie jest poprawne; nic nie zapisano.".format(len(items)))
-        system = target_system(self, parameters, context, sheets[0][1])
+        system = target_system(self, parameters, context) or own_system(sheets[0][1])
         fields = sheet_fields()
-        features = []
-        for number, (_, sheet) in enumerate(sheets):
-            check_cancel(feedback)
-            features.append(new_feature(
-                fields, outline_geometry(arkusz, sheet, system), sheet_attributes(sheet)))
-            feedback.setProgress(90 * (number + 1) / len(sheets))
+        features = draw_sheets(arkusz, [(place, sheet, ()) for place, sheet in sheets], system,
+                               fields, feedback, progress=(0, 90))
         dest = SinkWriter(self, parameters, context, feedback).write(
             fields, QgsWkbTypes.Polygon, crs_of_system(system), features)
         return {self.OUTPUT: dest}

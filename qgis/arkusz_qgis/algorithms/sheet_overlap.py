@@ -14,25 +14,28 @@ from qgis.core import (
 )
 
 from .common import (
+    MAX_SHEETS,
     SCHEMES,
     ArkuszAlgorithm,
     SinkWriter,
-    call,
     check_cancel,
     crs_of_system,
     decode_designations,
+    draw_sheets,
+    long_call,
     module,
-    new_feature,
-    outline_geometry,
+    own_system,
     read_designations,
-    sheet_attributes,
     sheet_fields,
+    target_system,
+    too_many_sheets,
 )
-from .sheet_outlines import target_system
 
-# As the command-line program: shares below a thousandth are slivers along
-# shared edges.
-DEFAULT_MIN_SHARE = 0.001
+# Nothing left out unless asked: a share is of the source sheet, so any
+# threshold above 0 hides every small sheet under a large one (a 1:500 sheet
+# is 1/26 000 of a 1:100 000 one). The module gives no slivers where edges
+# coincide, so 0 costs nothing there.
+DEFAULT_MIN_SHARE = 0.0
 
 
 class SheetOverlap(ArkuszAlgorithm):
@@ -63,10 +66,14 @@ class SheetOverlap(ArkuszAlgorithm):
             "np. skorowidz zrobiony tą wtyczką.\n"
             "<b>Układ docelowy</b> (SCHEME): 1965, 2000 albo 1992; <b>skala</b> (SCALE). "
             "Strefa arkuszy 1965 to pierwsza, która obejmuje środek arkusza źródłowego.\n"
-            "<b>Najmniejszy udział</b> (MIN_SHARE): mniejsze pomija (domyślnie 0,001).\n"
+            "<b>Najmniejszy udział</b> (MIN_SHARE): udział w powierzchni arkusza "
+            "źródłowego, poniżej którego arkusz docelowy jest pomijany; domyślnie 0 — nic nie "
+            "jest pomijane (próg 0,001 ukryłby każdy mały arkusz pod dużym: arkusz 1:500 to "
+            "1/26 000 arkusza 1:100 000).\n"
             "<b>Układ warstwy</b> (TARGET_CRS): bez wyboru układ pierwszego arkusza "
             "docelowego.\n\n"
-            "Błędne godło jest zgłaszane w dzienniku i pomijane.\n\n"
+            "Błędne godło jest zgłaszane w dzienniku i pomijane; tak samo arkusz, którego nie "
+            "da się narysować w układzie warstwy.\n\n"
             "Przykład: 343.441.254, układ 2000, skala 1000 — arkusze 6.197.14.21.1 "
             "(udział 0,656), 6.197.14.21.3, 6.197.13.25.2 i 6.197.13.25.4.")
 
@@ -94,11 +101,12 @@ class SheetOverlap(ArkuszAlgorithm):
         self.addParameter(QgsProcessingParameterFeatureSink(
             self.OUTPUT, "Arkusze pokrywające", QgsProcessing.TypeVectorPolygon))
 
-    def processAlgorithm(self, parameters, context, feedback):  # noqa: N802
+    def process(self, parameters, context, feedback):
         arkusz = module()
         scheme = SCHEMES[self.parameterAsEnum(parameters, self.SCHEME, context)]
         scale = self.parameterAsInt(parameters, self.SCALE, context)
         min_share = self.parameterAsDouble(parameters, self.MIN_SHARE, context)
+        chosen = target_system(self, parameters, context)
         items = read_designations(self, parameters, context)
         if not items:
             raise QgsProcessingException("Nie podano żadnego godła.")
@@ -110,24 +118,24 @@ class SheetOverlap(ArkuszAlgorithm):
         pairs = []
         for number, (_, source) in enumerate(sources):
             check_cancel(feedback)
-            for sheet, share in call(arkusz.overlap, source, scheme, scale,
-                                     min_share=min_share):
+            for sheet, share in long_call(arkusz.overlap, source, scheme, scale,
+                                          min_share=min_share, feedback=feedback):
                 pairs.append((source, sheet, share))
+            if len(pairs) > MAX_SHEETS:
+                raise too_many_sheets(len(pairs))
             feedback.setProgress(50 * (number + 1) / len(sources))
         if not pairs:
             raise QgsProcessingException(
-                "Żaden arkusz układu {} w skali 1:{} nie pokrywa podanych arkuszy.".format(
-                    scheme, scale))
+                "Żaden arkusz układu {} w skali 1:{} nie pokrywa podanych arkuszy{}.".format(
+                    scheme, scale, " w udziale co najmniej {}".format(min_share)
+                    if min_share > 0 else ""))
 
-        system = target_system(self, parameters, context, pairs[0][1])
+        system = chosen or own_system(pairs[0][1])
         fields = sheet_fields(overlap=True)
-        features = []
-        for number, (source, sheet, share) in enumerate(pairs):
-            check_cancel(feedback)
-            features.append(new_feature(
-                fields, outline_geometry(arkusz, sheet, system),
-                sheet_attributes(sheet) + [source.designation, float(share)]))
-            feedback.setProgress(50 + 40 * (number + 1) / len(pairs))
+        features = draw_sheets(
+            arkusz, [("zrodlo " + source.designation, sheet, (source.designation, float(share)))
+                     for source, sheet, share in pairs], system, fields, feedback,
+            progress=(50, 90))
         dest = SinkWriter(self, parameters, context, feedback).write(
             fields, QgsWkbTypes.Polygon, crs_of_system(system), features)
         return {self.OUTPUT: dest}

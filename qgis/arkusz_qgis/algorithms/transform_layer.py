@@ -140,7 +140,7 @@ class TransformLayer(ArkuszAlgorithm):
                         crs_name(layer_crs), given))
         return source_info.name, target
 
-    def processAlgorithm(self, parameters, context, feedback):  # noqa: N802
+    def process(self, parameters, context, feedback):
         arkusz = module()
         source = self.parameterAsSource(parameters, self.INPUT, context)
         source_system, target = self._systems(arkusz, parameters, context, source, feedback)
