@@ -6,9 +6,21 @@
 // (separator detected from the first data line, decimal mark, --columns,
 // --header, --order, blank lines and "#" comments); without --columns a line
 // holds source X, Y, target X, Y, preceded by the point's name when the first
-// data line has five fields or more. A bad line is reported with its number
-// and left out of the fit (exit status 1); a fit that cannot be made or must
-// not be used writes no transformation (exit status 2).
+// data line has five fields or more. Lines are found as every other
+// subcommand finds them (LF, CR LF or a lone CR; a UTF-8 byte-order mark
+// before the first line is no part of it). A point's name is kept as the
+// program's messages show input: control characters and bytes that are not
+// UTF-8 as escapes, so that the report, the JSON and the transformation file
+// are UTF-8 and move no terminal's cursor. A bad line is reported with its
+// number and left out of the fit (exit status 1); a fit that cannot be made
+// or must not be used writes no transformation (exit status 2).
+//
+// The transformation (-o) and the JSON report (--json-file) are written as
+// every other subcommand writes its output (platform::OutputFile): complete
+// or not at all, links followed, devices and FIFOs written into, the mode of
+// a replaced file kept, nothing left behind by an interrupted run, and a
+// failed write ends the run with status 3. Either naming the control file is
+// refused before anything is read.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +30,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -33,8 +46,10 @@
 #include "cli/commands.h"
 #include "cli/fit_apply.h"
 #include "cli/line_format.h"
+#include "cli/polish_cli.h"
 #include "fit/fit.h"
 #include "platform/message_box.h"
+#include "platform/output_file.h"
 
 namespace cli {
 
@@ -95,38 +110,52 @@ std::string ReadInput(const FitOptions& options) {
   std::ifstream file(options.input_path, std::ios::binary);
   if (!file) {
     throw UsageError(fmt::format("nie można otworzyć pliku wejściowego \"{}\": {}",
-                                 options.input_path, std::strerror(errno)));
+                                 options.input_path, SystemErrorText(errno)));
   }
   text << file.rdbuf();
+  if (file.bad()) {
+    throw std::runtime_error(
+        fmt::format("błąd odczytu pliku wejściowego \"{}\"", options.input_path));
+  }
   return text.str();
 }
 
-// Writes a whole file under a temporary name and renames it when complete,
-// so that a failure never leaves a half-written file under the name asked for.
-void WriteWholeFile(const std::string& path, const std::string& text) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    throw UsageError(
-        fmt::format("nie można utworzyć pliku \"{}\": {}", path, std::strerror(errno)));
+// Refuses outputs that would destroy the input or each other, before anything
+// is read or written: -o or --json-file naming the control file (after links,
+// under any name), the two naming one file, and either on standard output,
+// where the report goes.
+void CheckOutputs(const FitOptions& options) {
+  struct Output {
+    const char* option;
+    const std::string& path;
+  };
+  const Output outputs[] = {{"-o", options.output_path}, {"--json-file", options.json_path}};
+  for (const Output& output : outputs) {
+    if (output.path.empty()) continue;
+    if (output.path == "-") {
+      throw UsageError(fmt::format("{} -: na standardowe wyjście idzie raport; podaj nazwę pliku{}",
+                                   output.option,
+                                   std::string_view(output.option) == "-o"
+                                       ? ""
+                                       : " (raport w JSON na standardowe wyjście: --json)"));
+    }
+    if (options.items.empty() && platform::IsSameFile(options.input_path, output.path)) {
+      throw UsageError(fmt::format(
+          "{} \"{}\" to plik wejściowy; wynik zastąpiłby dane (podaj inny plik wyjściowy)",
+          output.option, output.path));
+    }
   }
-  std::string_view rest = text;
-  bool good = true;
-  while (good && !rest.empty()) {
-    const ssize_t put = ::write(fd, rest.data(), rest.size());
-    if (put < 0 && errno == EINTR) continue;
-    good = put > 0;
-    if (good) rest.remove_prefix(static_cast<std::size_t>(put));
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  const int saved = errno;
-  if (::close(fd) != 0 || !good || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = good ? errno : saved;
-    ::unlink(temporary.c_str());
-    throw std::runtime_error(
-        fmt::format("nie można zapisać pliku \"{}\": {}", path, std::strerror(error)));
+  if (!options.output_path.empty() && !options.json_path.empty()) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path a =
+        fs::weakly_canonical(platform::ResolveOutputPath(options.output_path), error);
+    const fs::path b = fs::weakly_canonical(platform::ResolveOutputPath(options.json_path), error);
+    if (a == b || platform::IsSameFile(options.output_path, options.json_path)) {
+      throw UsageError(
+          fmt::format("-o \"{}\" i --json-file \"{}\" to ten sam plik; podaj dwa różne pliki",
+                      options.output_path, options.json_path));
+    }
   }
 }
 
@@ -177,6 +206,9 @@ ControlColumns ResolveColumns(const FitOptions& options, const std::vector<Field
   return columns;
 }
 
+// A line error as the other subcommands write it: the line shortened, with
+// control characters and bytes that are not UTF-8 (in the reason too) as
+// escapes; blanks and tabs between fields shown as one space.
 std::string LineMessage(std::int64_t line, std::string_view text, const std::string& reason) {
   std::string shown(text);
   while (!shown.empty() && (shown.back() == ' ' || shown.back() == '\t')) shown.pop_back();
@@ -184,8 +216,8 @@ std::string LineMessage(std::int64_t line, std::string_view text, const std::str
     if (c == '\t') c = ' ';
   }
   constexpr std::size_t kLongest = 60;
-  if (shown.size() > kLongest) shown = shown.substr(0, kLongest) + "…";
-  return fmt::format("wiersz {}: \"{}\": {}\n", line, shown, reason);
+  return fmt::format("wiersz {}: \"{}\": {}\n", line, ShownText(shown, kLongest),
+                     ShownText(reason, std::string::npos));
 }
 
 // Reads the control points of the input; bad lines are written to standard
@@ -204,13 +236,9 @@ std::vector<ControlLine> ReadControlLines(const FitOptions& options, std::string
   std::string reason;
   std::int64_t number = 0;
   std::size_t position = 0;
-  while (position < text.size()) {
+  std::string_view line, line_end;
+  while (NextLine(text, position, line, line_end)) {
     ++number;
-    std::size_t end = text.find('\n', position);
-    if (end == std::string::npos) end = text.size();
-    std::string_view line(text.data() + position, end - position);
-    position = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (IsPassThroughLine(line)) continue;
     if (!columns) {
       if (separator == 0) separator = DetectSeparator(line, decimal);
@@ -252,7 +280,7 @@ std::vector<ControlLine> ReadControlLines(const FitOptions& options, std::string
       ++bad_lines;
       continue;
     }
-    control.point.name = columns->name ? std::string(fields[*columns->name].value)
+    control.point.name = columns->name ? ShownText(fields[*columns->name].value, std::string::npos)
                                        : std::to_string(lines.size() + 1);
     control.point.source_x = values[0];
     control.point.source_y = values[1];
@@ -282,6 +310,13 @@ int RunFit(const FitOptions& options) {
     fit_options.global_from = options.from;
     fit_options.global_to = options.to;
   }
+
+  // The outputs are opened before the input is read, as every subcommand
+  // opens them: a directory that is not there is found before the work.
+  CheckOutputs(options);
+  std::optional<platform::OutputFile> transformation_file, json_file;
+  if (!options.output_path.empty()) transformation_file.emplace(options.output_path);
+  if (!options.json_path.empty()) json_file.emplace(options.json_path);
 
   std::size_t bad_lines = 0;
   std::vector<ControlLine> lines = ReadControlLines(options, ReadInput(options), bad_lines);
@@ -325,15 +360,17 @@ int RunFit(const FitOptions& options) {
   context.decimal = options.decimal == "," ? ',' : '.';
   const std::string report =
       options.json ? fit::JsonReport(result, context) : fit::TextReport(result, context);
-  std::fwrite(report.data(), 1, report.size(), stdout);
-  std::fflush(stdout);
-  if (!options.json_path.empty())
-    WriteWholeFile(options.json_path, fit::JsonReport(result, context));
+  platform::WriteAll(STDOUT_FILENO, report, "standardowego wyjścia");
+  if (json_file) {
+    json_file->Write(fit::JsonReport(result, context));
+    json_file->Commit();
+  }
   if (result.gross_error) {
     throw UsageError("dopasowanie odrzucone, transformacja nie zapisana: " + *result.gross_error);
   }
-  if (!options.output_path.empty()) {
-    WriteWholeFile(options.output_path, fit::WriteTransformation(result.transformation));
+  if (transformation_file) {
+    transformation_file->Write(fit::WriteTransformation(result.transformation));
+    transformation_file->Commit();
   }
   return bad_lines > 0 ? kExitLineErrors : kExitSuccess;
 }

@@ -1,5 +1,7 @@
 #include "cli/fit_apply.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -9,11 +11,14 @@
 #include <sstream>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <CLI/CLI.hpp>
 
+#include "cli/polish_cli.h"
 #include "fit/fit.h"
 #include "geodesy/zazozo.h"
 #include "operations/transformation.h"
+#include "platform/output_file.h"
 
 namespace cli {
 
@@ -80,10 +85,14 @@ void RunGlobalStep(const GlobalStep& step, std::size_t count, double* x, double*
 namespace {
 
 std::string ReadWholeFile(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    throw UsageError(fmt::format("\"{}\" jest katalogiem, nie plikiem transformacji", path));
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     throw UsageError(fmt::format("nie można otworzyć pliku transformacji \"{}\": {}", path,
-                                 std::strerror(errno)));
+                                 SystemErrorText(errno)));
   }
   std::ostringstream text;
   text << file.rdbuf();
@@ -95,8 +104,9 @@ std::string ReadWholeFile(const std::string& path) {
 
 class FitApply : public Command {
  public:
-  FitApply(const FitApplyOptions& options, const std::string& from, const std::string& to)
-      : options_(options), from_(from), to_(to) {}
+  FitApply(const IoOptions& io, const FitApplyOptions& options, const std::string& from,
+           const std::string& to)
+      : io_(io), options_(options), from_(from), to_(to) {}
 
   std::size_t RequiredColumns() const override { return 2; }
   // A height column is read as transform reads it and passes unchanged: the
@@ -104,6 +114,24 @@ class FitApply : public Command {
   std::size_t OptionalColumns() const override { return 1; }
 
   void CheckOptions() override {
+    std::vector<std::string> given;
+    for (const CLI::Option* option : options_.not_applicable) {
+      if (option->count() > 0) given.push_back(option->get_name());
+    }
+    if (!given.empty()) {
+      throw UsageError(fmt::format(
+          "{} {} {} transformacji z pliku --fit: działa ona na współrzędnych płaskich X, Y w "
+          "metrach, a jej krok globalny liczy się zawsze tak jak przy dopasowaniu; pomiń {}",
+          given.size() == 1 ? "opcja" : "opcje", fmt::join(given, ", "),
+          given.size() == 1 ? "nie dotyczy" : "nie dotyczą",
+          given.size() == 1 ? "tę opcję" : "te opcje"));
+    }
+    if (platform::IsSameFile(options_.path, io_.output_path)) {
+      throw UsageError(fmt::format(
+          "-o \"{}\" to plik transformacji --fit; wynik zastąpiłby transformację (podaj inny plik "
+          "wyjściowy)",
+          io_.output_path));
+    }
     const std::string text = ReadWholeFile(options_.path);
     try {
       applier_ = std::make_unique<fit::Applier>(fit::ReadTransformation(text));
@@ -184,6 +212,7 @@ class FitApply : public Command {
   }
 
  private:
+  const IoOptions& io_;
   const FitApplyOptions& options_;
   std::string from_;
   std::string to_;
@@ -195,6 +224,11 @@ class FitApply : public Command {
 }  // namespace
 
 void AddFitApplyOptions(CLI::App& command, FitApplyOptions& options) {
+  for (const char* name : {"--angles", "--refine", "--no-refine", "--engine"}) {
+    if (const CLI::Option* option = command.get_option_no_throw(name)) {
+      options.not_applicable.push_back(option);
+    }
+  }
   CLI::Option* fit =
       command
           .add_option("--fit", options.path,
@@ -221,7 +255,7 @@ void AddFitApplyOptions(CLI::App& command, FitApplyOptions& options) {
 
 int RunFitApply(const IoOptions& io, const FitApplyOptions& options, const std::string& from,
                 const std::string& to) {
-  FitApply command(options, from, to);
+  FitApply command(io, options, from, to);
   return RunCommand(io, command);
 }
 

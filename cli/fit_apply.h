@@ -14,7 +14,8 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+}  // namespace CLI
 
 namespace cli {
 
@@ -42,15 +43,21 @@ void RunGlobalStep(const GlobalStep& step, std::size_t count, double* x, double*
 struct FitApplyOptions {
   std::string path;                // --fit
   std::optional<bool> hausbrandt;  // --hausbrandt / --no-hausbrandt; the file's default
+  // Options of `transform` that a fitted transformation has no use for
+  // (--angles, --refine, --no-refine, --engine): refused with --fit.
+  std::vector<const CLI::Option*> not_applicable;
 };
 
-// Adds --fit, --hausbrandt and --no-hausbrandt to `transform`.
+// Adds --fit, --hausbrandt and --no-hausbrandt to `transform`, and notes which
+// of the options already added do not apply to --fit.
 void AddFitApplyOptions(CLI::App& command, FitApplyOptions& options);
 
 // Runs `transform --fit`: the points of the input through the file's global
 // step (if any) and its local transformation. `from` and `to`, when given,
 // must name the file's global step. Returns the exit status; throws
-// UsageError for a file that cannot be read or used.
+// UsageError for a file that cannot be read or used (one cut short, changed
+// by hand or not self-consistent among them), for an option that does not
+// apply, and for -o naming the --fit file.
 int RunFitApply(const IoOptions& io, const FitApplyOptions& options, const std::string& from,
                 const std::string& to);
 

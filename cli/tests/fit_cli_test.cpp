@@ -70,7 +70,7 @@ TEST_F(FitProgram, ReportsTheFitAndWritesTheTransformation) {
       << report;
   EXPECT_TRUE(Contains(report, "Punkty podejrzane: brak\n")) << report;
   const std::string file = ReadFile(dir_ / "lokalna.fit");
-  EXPECT_TRUE(Contains(file, "arkusz-fit 1\nmodel helmert\nglobal none\nhausbrandt yes\n")) << file;
+  EXPECT_TRUE(Contains(file, "arkusz-fit 2\nmodel helmert\nglobal none\nhausbrandt yes\n")) << file;
   EXPECT_TRUE(Contains(file, "point 5963455.91 3511122.68 5903807.37 6443879.494 P4\n")) << file;
 }
 
