@@ -416,7 +416,44 @@ def _features_read_back(path, driver):
         gdal.PopErrorHandler()
 
 
-def _disk_full(directory):
+class _GdalErrors:
+    """GDAL's errors raised in this thread while the block runs (a failed
+    COMMIT of a GeoPackage is only logged), kept for the run's log."""
+
+    def __init__(self):
+        self.messages = []
+
+    def _handler(self, level, number, message):
+        from osgeo import gdal
+
+        if level >= gdal.CE_Failure and len(self.messages) < 20:
+            self.messages.append(message)
+
+    def __enter__(self):
+        from osgeo import gdal
+
+        gdal.PushErrorHandler(self._handler)
+        return self
+
+    def __exit__(self, *exception):
+        from osgeo import gdal
+
+        gdal.PopErrorHandler()
+        return False
+
+    def text(self):
+        return "; ".join(self.messages)
+
+
+def _gdal_error():
+    from osgeo import gdal
+
+    return gdal.GetLastErrorMsg() if gdal.GetLastErrorType() >= gdal.CE_Failure else ""
+
+
+def _disk_full(directory, detail):
+    if "disk is full" in detail or "No space left" in detail:
+        return True
     try:
         stats = os.statvfs(directory)
     except OSError:
@@ -468,13 +505,16 @@ class SinkWriter:
             check_cancel(self.feedback)
             if not sink.addFeatures(features[start:start + step], QgsFeatureSink.FastInsert):
                 detail = sink.lastError() if hasattr(sink, "lastError") else ""
-                if detail:
-                    self.feedback.pushInfo("QGIS: {}".format(detail))
-                raise QgsProcessingException(self._failure(where, "błąd zapisu obiektów"))
+                raise QgsProcessingException(self._failure(where, "błąd zapisu obiektów",
+                                                           detail or _gdal_error()))
             self.feedback.setProgress(90 + 9 * min(start + step, total) / total)
 
-    def _failure(self, target, reason):
-        if _disk_full(os.path.dirname(os.path.abspath(target))):
+    def _failure(self, target, reason, detail=""):
+        """The Polish message of a failed write; the writer's own (English)
+        text goes to the log."""
+        if detail:
+            self.feedback.pushInfo("Komunikat GDAL/QGIS: {}".format(detail.strip()))
+        if _disk_full(os.path.dirname(os.path.abspath(target)), detail):
             reason = "brak miejsca na dysku ({})".format(reason)
         return ("Nie udało się zapisać warstwy „{}”: {}. Plik docelowy został taki, jaki "
                 "był; nic nie zapisano.".format(target, reason))
@@ -483,13 +523,16 @@ class SinkWriter:
         target, driver = file_target(destination)
         try:
             with module().output_file(target) as aside:
-                self._write_aside(aside, target, fields, wkb_type, crs, features, name)
+                with _GdalErrors() as errors:
+                    self._write_aside(aside, target, fields, wkb_type, crs, features, name)
+                detail = errors.text()
                 check_cancel(self.feedback)
                 found = _features_read_back(aside, driver)
                 if found is not None and found != len(features):
                     raise QgsProcessingException(self._failure(
                         target, "plik po zapisie nie daje się odczytać" if found < 0 else
-                        "po zapisie plik ma {} obiektów z {}".format(found, len(features))))
+                        "po zapisie plik ma {} obiektów z {}".format(found, len(features)),
+                        detail))
                 made = set(os.listdir(os.path.dirname(aside)))
         except OSError as error:  # the module's Polish message
             raise QgsProcessingException("{}. Plik docelowy został taki, jaki był.".format(
