@@ -56,7 +56,7 @@ def test_provider_lists_the_algorithms_with_their_parameters(qgis_app):
     from qgis.core import QgsApplication
 
     expected = {
-        "arkusz:sheetindex": {"INPUT", "SCHEME", "SCALE", "ZONE", "OUTPUT"},
+        "arkusz:sheetindex": {"INPUT", "SCHEME", "SCALE", "ZONE", "TARGET_CRS", "OUTPUT"},
         "arkusz:sheetoutlines": {"DESIGNATIONS", "INPUT", "FIELD", "TARGET_CRS", "OUTPUT"},
         "arkusz:pointdesignation": {"INPUT", "SCHEME", "SCALE", "OUTPUT"},
         "arkusz:sheetoverlap": {"DESIGNATIONS", "INPUT", "FIELD", "SCHEME", "SCALE",
@@ -428,3 +428,175 @@ def test_sheetoverlap_from_a_layer_made_by_sheetindex(run, arkusz_module):
         shares[feature["zrodlo"]] = shares.get(feature["zrodlo"], 0) + feature["udzial"]
     assert set(shares) == {"7.209.22", "7.209.23", "7.210.22", "7.210.23"}
     assert all(total == pytest.approx(1, abs=1e-6) for total in shares.values())
+
+
+# ---------------------------------------------------------------- sheets of several zones
+
+def test_sheetindex_over_all_of_poland_in_several_zones(run, arkusz_module):
+    # The 2000 scheme at 1:10 000 over Poland's box: sheets of all four zones,
+    # drawn in the 1992 plane, which holds them all.
+    result, feedback = run("arkusz:sheetindex", {
+        "EXTENT": "14.1,24.2,49.0,54.9 [EPSG:4326]", "SCHEME": 1, "SCALE": 10000,
+        "OUTPUT": "memory:"})
+    layer = open_layer(result["OUTPUT"])
+    expected = arkusz_module.sheet_index("2000", 10000, (49.0, 14.1, 54.9, 24.2),
+                                         area_system="wgs84")
+    assert {s.system for s in expected} == {"2000:5", "2000:6", "2000:7", "2000:8"}
+    assert layer.crs().authid() == "EPSG:2180"
+    sheets = features_by(layer)
+    assert set(sheets) == {s.designation for s in expected}
+    assert any("1992" in w and "TARGET_CRS" in w for w in feedback.warnings)
+    for sheet in expected[::997]:
+        assert_same_ring(rings(sheets[sheet.designation].geometry()),
+                         arkusz_module.outline(sheet, "1992"))
+        assert_record(sheets[sheet.designation], sheet)
+
+
+@pytest.mark.parametrize("algorithm,parameters,drawn,skipped", [
+    # Sheets far east of zone 5 have no outline in it (their edges leave the
+    # zone's strip).
+    ("arkusz:sheetoutlines", {"DESIGNATIONS": "7.209.22\n8.100.1", "TARGET_CRS": "EPSG:2176"},
+     1, 1),
+    ("arkusz:sheetindex", {"EXTENT": "20.0,24.0,50.5,50.52 [EPSG:4326]", "SCHEME": 1,
+                           "SCALE": 10000, "TARGET_CRS": "EPSG:2176"}, 18, 19),
+    ("arkusz:sheetoverlap", {"DESIGNATIONS": "7.209.22\n8.100.1", "SCHEME": 1, "SCALE": 5000,
+                             "TARGET_CRS": "EPSG:2176"}, 7, 6),
+], ids=["outlines", "index", "overlap"])
+def test_a_sheet_that_cannot_be_drawn_is_reported_and_the_rest_drawn(
+        run, arkusz_module, algorithm, parameters, drawn, skipped):
+    result, feedback = run(algorithm, dict(parameters, OUTPUT="memory:"))
+    layer = open_layer(result["OUTPUT"])
+    assert layer.featureCount() == drawn and layer.crs().authid() == "EPSG:2176"
+    for feature in layer.getFeatures():
+        assert_same_ring(rings(feature.geometry()),
+                         arkusz_module.outline(feature["godlo"], "2000:5"))
+    assert len(feedback.errors) == skipped
+    assert all("nie da się go narysować w układzie 2000:5" in e for e in feedback.errors)
+    assert any("pominięte" in w and "{} z {}".format(skipped, drawn + skipped) in w
+               for w in feedback.warnings), feedback.warnings
+
+
+def test_no_sheet_drawable_in_the_chosen_system_is_a_refusal(run, tmp_path):
+    output = str(tmp_path / "nic.gpkg")
+    with pytest.raises(QgsProcessingException) as refusal:
+        run("arkusz:sheetoutlines", {"DESIGNATIONS": "8.100.1", "TARGET_CRS": "EPSG:2176",
+                                     "OUTPUT": output})
+    assert "Żaden z 1 arkuszy" in str(refusal.value)
+    assert not os.path.exists(output)
+
+
+# ---------------------------------------------------------------- degenerate areas
+
+@pytest.mark.parametrize("kind,wkt", [
+    ("Point", "POINT(7509000 5966000)"),
+    ("LineString", "LINESTRING(7509000 5966000, 7523000 5966000)"),  # along an axis
+    ("LineString", "LINESTRING(7509000 5966000, 7509000 5974000)"),
+], ids=["one point", "east-west line", "north-south line"])
+def test_sheetindex_whole_extent_of_a_point_or_a_line(run, kind, wkt):
+    layer = memory_layer(kind, 2178, [(wkt, [])])
+    by_features, _ = run("arkusz:sheetindex", {"INPUT": layer, "SCHEME": 1, "SCALE": 10000,
+                                               "OUTPUT": "memory:"})
+    by_extent, _ = run("arkusz:sheetindex", {"INPUT": layer, "SCHEME": 1, "SCALE": 10000,
+                                             "COVER": 1, "OUTPUT": "memory:"})
+    expected = set(features_by(open_layer(by_features["OUTPUT"])))
+    assert expected and set(features_by(open_layer(by_extent["OUTPUT"]))) == expected
+
+
+def test_sheetindex_reports_points_outside_and_empty_geometries(run, arkusz_module):
+    layer = memory_layer("Point", 2178, [("POINT(7509000 5966000)", []),
+                                         ("POINT(0 0)", []),  # outside every zone
+                                         ("POINT EMPTY", []),
+                                         (None, [])])
+    result, feedback = run("arkusz:sheetindex", {"INPUT": layer, "SCHEME": 1, "SCALE": 10000,
+                                                 "OUTPUT": "memory:"})
+    assert set(features_by(open_layer(result["OUTPUT"]))) == {
+        arkusz_module.sheet_of(5966000, 7509000, 10000, "2000")}
+    assert any("poza siatką" in w and "1 z 2" in w for w in feedback.warnings), feedback.warnings
+    assert any("pustą geometrią" in w and ": 1" in w for w in feedback.warnings)
+    assert any("bez geometrii: 1" in w for w in feedback.warnings)
+
+
+# ---------------------------------------------------------------- designation fields
+
+@pytest.mark.parametrize("fields,values,field,warning", [
+    ([], [], "godlo", None),
+    ([("godlo", QVariant.String)], ["stare"], "godlo", "zastąpione"),
+    ([("godlo", QVariant.Int)], [7], "godlo_1", "godlo_1"),
+    ([("godlo", QVariant.Double), ("godlo_1", QVariant.Int)], [1.5, 2], "godlo_2", "godlo_2"),
+], ids=["new field", "text godlo replaced", "integer godlo kept", "godlo_1 taken too"])
+@pytest.mark.parametrize("extension", ["gpkg", "shp", "geojson"])
+def test_pointdesignation_long_values_and_an_existing_godlo(
+        run, arkusz_module, tmp_path, fields, values, field, warning, extension):
+    # A multipoint in three 1:500 sheets: three designations, 41 characters.
+    xs, ys = [5965251, 5965751, 5966251], [3511601, 3512101, 3512601]
+    wkt = "MULTIPOINT({})".format(",".join("({} {})".format(y, x) for x, y in zip(xs, ys)))
+    layer = memory_layer("MultiPoint", 2173, [(wkt, values)], fields)
+    output = str(tmp_path / ("godla." + extension))
+    result, feedback = run("arkusz:pointdesignation", {"INPUT": layer, "SCHEME": 0,
+                                                       "SCALE": 500, "OUTPUT": output})
+    out = open_layer(result["OUTPUT"])
+    expected = ", ".join(dict.fromkeys(arkusz_module.sheet_of(xs, ys, 500, "1965", zone=3)))
+    assert len(expected) > 32 and expected.count(",") == 2
+    row = next(out.getFeatures())
+    assert row[field] == expected
+    for (name, _), value in zip(fields, values):
+        if name != field:  # a field of another type keeps its values
+            assert row[name] == value
+    if warning:
+        assert any(warning in w for w in feedback.warnings), feedback.warnings
+
+
+def test_pointdesignation_reports_empty_geometries_as_empty(run):
+    layer = memory_layer("Point", 2173,
+                         [("POINT(3511601 5965251)", ["a"]), ("POINT EMPTY", ["b"])],
+                         [("nazwa", QVariant.String)])
+    result, feedback = run("arkusz:pointdesignation", {"INPUT": layer, "SCHEME": 0,
+                                                       "SCALE": 500, "OUTPUT": "memory:"})
+    rows = {f["nazwa"]: f["godlo"] for f in open_layer(result["OUTPUT"]).getFeatures()}
+    assert rows["a"] == "343.441.254.2" and is_null(rows["b"])
+    assert any("pustą geometrią (EMPTY): 1" in w for w in feedback.warnings)
+    assert not any("poza siatką" in w for w in feedback.warnings)
+
+
+# ---------------------------------------------------------------- overlap shares
+
+@pytest.mark.parametrize("min_share,found", [
+    (None, True),  # the default hides nothing
+    (0.001, False),  # a share of the source sheet: every 1:500 sheet is 1/6 500 of it
+], ids=["default", "0.001"])
+def test_sheetoverlap_default_keeps_small_sheets(run, arkusz_module, min_share, found):
+    parameters = {"DESIGNATIONS": "343.4", "SCHEME": 1, "SCALE": 500, "OUTPUT": "memory:"}
+    if min_share is not None:
+        parameters["MIN_SHARE"] = min_share
+    if not found:
+        with pytest.raises(QgsProcessingException) as refusal:
+            run("arkusz:sheetoverlap", parameters)
+        assert "w udziale co najmniej 0.001" in str(refusal.value)
+        return
+    result, _ = run("arkusz:sheetoverlap", parameters)
+    expected = arkusz_module.overlap("343.4", "2000", 500)
+    got = [(f["godlo"], f["udzial"]) for f in open_layer(result["OUTPUT"]).getFeatures()]
+    assert [g for g, _ in got] == [s.designation for s, _ in expected]
+    assert len(got) > 6000 and max(share for _, share in got) < 0.001
+
+
+# ---------------------------------------------------------------- 1942 targets
+
+@pytest.mark.parametrize("algorithm,parameters,epsg", [
+    ("arkusz:transformlayer", {"TARGET": "1942:15"}, 3333),
+    ("arkusz:transformlayer", {"TARGET": "1942-3:21"}, 3331),
+    ("arkusz:transformlayer", {"TARGET": "krasovsky"}, 4179),
+    ("arkusz:sheetoutlines", {"DESIGNATIONS": "7.209.22", "TARGET_CRS": "EPSG:3334"}, 3334),
+    ("arkusz:sheetindex", {"EXTENT": "7508000,7524000,5965000,5975000 [EPSG:2178]",
+                           "SCHEME": 1, "SCALE": 10000, "TARGET_CRS": "EPSG:3332"}, 3332),
+], ids=["transform 1942:15", "transform 1942-3:21", "transform krasovsky",
+        "outlines EPSG:3334", "index EPSG:3332"])
+@pytest.mark.parametrize("extension", ["gpkg", "shp"])
+def test_1942_targets_carry_their_crs(run, tmp_path, algorithm, parameters, epsg, extension):
+    if algorithm == "arkusz:transformlayer":
+        parameters = dict(parameters, INPUT=memory_layer("Point", 2180,
+                                                         [("POINT(500000 500000)", [])]))
+    output = str(tmp_path / ("wynik." + extension))
+    result, feedback = run(algorithm, dict(parameters, OUTPUT=output))
+    assert open_layer(result["OUTPUT"]).crs().authid() == "EPSG:{}".format(epsg)
+    assert not any("bez układu" in w for w in feedback.warnings)
