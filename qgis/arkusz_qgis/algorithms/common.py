@@ -116,15 +116,21 @@ def too_many_sheets(count):
         "obszar albo wybierz mniejszą skalę (większy mianownik).".format(count, MAX_SHEETS))
 
 
-def sheet_index(arkusz, scheme, scale, area, feedback, **kwargs):
-    """The module's index, bounded by MAX_SHEETS and cancellable where the
-    module takes both; the bound is checked here too for a module without."""
-    if takes_keyword(arkusz.sheet_index, "max_sheets"):
+def bounded_call(function, *args, feedback=None, **kwargs):
+    """A long call of the module that returns sheets (sheet_index, overlap),
+    bounded by MAX_SHEETS where the module takes the bound (its Polish
+    refusal then comes before the sheets are made) and checked here too."""
+    if takes_keyword(function, "max_sheets"):
         kwargs["max_sheets"] = MAX_SHEETS
-    sheets = long_call(arkusz.sheet_index, scheme, scale, area, feedback=feedback, **kwargs)
+    sheets = long_call(function, *args, feedback=feedback, **kwargs)
     if len(sheets) > MAX_SHEETS:
         raise too_many_sheets(len(sheets))
     return sheets
+
+
+def sheet_index(arkusz, scheme, scale, area, feedback, **kwargs):
+    """The module's index, bounded and cancellable."""
+    return bounded_call(arkusz.sheet_index, scheme, scale, area, feedback=feedback, **kwargs)
 
 
 def system_help():

@@ -18,11 +18,11 @@ from .common import (
     SCHEMES,
     ArkuszAlgorithm,
     SinkWriter,
+    bounded_call,
     check_cancel,
     crs_of_system,
     decode_designations,
     draw_sheets,
-    long_call,
     module,
     own_system,
     read_designations,
@@ -118,8 +118,8 @@ class SheetOverlap(ArkuszAlgorithm):
         pairs = []
         for number, (_, source) in enumerate(sources):
             check_cancel(feedback)
-            for sheet, share in long_call(arkusz.overlap, source, scheme, scale,
-                                          min_share=min_share, feedback=feedback):
+            for sheet, share in bounded_call(arkusz.overlap, source, scheme, scale,
+                                             min_share=min_share, feedback=feedback):
                 pairs.append((source, sheet, share))
             if len(pairs) > MAX_SHEETS:
                 raise too_many_sheets(len(pairs))
