@@ -1,9 +1,25 @@
 // `arkusz fit` and `arkusz transform --fit` run as the built program on real
 // files: the report, the transformation file, the points through it with the
-// conventions of transform, the global step, and bad input.
+// conventions of transform, the global step, and bad input; the file's
+// integrity (every truncation, edits), the outputs written as every command
+// writes them (links, FIFOs, devices, modes, a full disk, the input as
+// output, signals) and the control file read as every command reads lines.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -392,6 +408,460 @@ TEST_F(FitProgram, WarnsOfAPointFileWithSwappedAxes) {
                        "uwaga: w wierszu 1 wartości wyglądają na zamienione miejscami; sprawdź "
                        "kolejność współrzędnych (--order yx)"))
       << run.err;
+}
+
+// ---------------------------------------------------------------- the file's integrity
+
+namespace fs = std::filesystem;
+
+std::set<std::string> Names(const fs::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// A file written by `arkusz fit`, cut at every byte, is refused by
+// `transform --fit` with a Polish message and status 2, and writes nothing;
+// only the whole file is applied. The file is of three control points, to
+// keep the runs (one a byte, four at a time) few; the library's test cuts
+// larger files at every byte.
+TEST_F(FitProgram, TransformFitRefusesEveryTruncationOfARealFile) {
+  WriteFile(dir_ / "trzy.txt", kControl.substr(0, kControl.find("P4")));
+  ASSERT_EQ(RunProgram({"fit", "-i", Path("trzy.txt"), "-o", Path("lokalna.fit")}).status, 0);
+  const std::string file = ReadFile(dir_ / "lokalna.fit");
+  const cli_test::Run whole = RunProgram({"transform", "--fit", Path("lokalna.fit"), "1 2"});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  constexpr std::size_t kThreads = 4;
+  std::vector<std::string> failures(kThreads);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string cut = Path(fmt::format("ucięty{}.fit", t));
+      for (std::size_t length = t; length < file.size(); length += kThreads) {
+        WriteFile(cut, file.substr(0, length));
+        const cli_test::Run run = RunProgram({"transform", "--fit", cut, "5965000 3512500"});
+        if (run.status != 2 || !run.out.empty() || run.err.rfind("arkusz: \"", 0) != 0 ||
+            !Contains(run.err, "plik transformacji")) {
+          failures[t] += fmt::format("cut at {}: status {}, out \"{}\", err \"{}\"\n", length,
+                                     run.status, run.out, run.err);
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::string& failure : failures) EXPECT_EQ(failure, "");
+}
+
+// Hand edits the old reader let through: each is refused now, and so is any
+// change of a byte the checksum covers.
+TEST_F(FitProgram, TransformFitRefusesEditedFiles) {
+  ASSERT_EQ(RunProgram({"fit", "--from", "1965:3", "--to", "2000:6", "-i", Path("dostosowanie.txt"),
+                        "-o", Path("lokalna.fit")})
+                .status,
+            0);
+  const std::string file = ReadFile(dir_ / "lokalna.fit");
+  const std::size_t matrix = file.find("matrix ");
+  const std::string matrix_line = file.substr(matrix, file.find('\n', matrix) + 1 - matrix);
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = file;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  struct Edit {
+    const char* name;
+    std::string text;
+    std::string message;
+  };
+  const std::string sum_differs = "nie zgadza się z treścią pliku";
+  const Edit edits[] = {
+      {"GlobalLineDeleted", replaced("global 1965:3 2000:6\n", ""), sum_differs},
+      {"SecondMatrix", replaced(matrix_line, matrix_line + "matrix 1 0 0 1\n"), sum_differs},
+      {"DigitChanged", replaced("5905608.394", "5905608.395"), sum_differs},
+      {"CommentAdded", replaced("model helmert\n", "model helmert\n# poprawione\n"), sum_differs},
+      {"LineAfterTheSum", file + "point 1 2 3 4 X\n", "ostatnim wierszem musi być"},
+      {"NotOurs", "X Y\n1 2\n", "to nie jest plik transformacji arkusz fit"},
+      {"Empty", "", "plik transformacji jest pusty"},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.name);
+    WriteFile(dir_ / "zmieniony.fit", edit.text);
+    const cli_test::Run run =
+        RunProgram({"transform", "--fit", Path("zmieniony.fit"), "5965000 3512500"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(Contains(run.err, edit.message)) << run.err;
+  }
+}
+
+// A file of version 1 (written before the checksum) is applied as before
+// when the refit of its points gives its parameters, and refused when not.
+TEST_F(FitProgram, TransformFitReadsVersionOneFilesThatRefitTheSame) {
+  ASSERT_EQ(RunProgram({"fit", "-i", Path("dostosowanie.txt"), "-o", Path("lokalna.fit")}).status,
+            0);
+  std::string old = ReadFile(dir_ / "lokalna.fit");
+  old = old.substr(0, old.rfind("checksum "));
+  old.replace(old.find("arkusz-fit 2"), 12, "arkusz-fit 1");
+  old.erase(old.find("points 6\n"), 9);
+  WriteFile(dir_ / "stary.fit", old);
+  const cli_test::Run current =
+      RunProgram({"transform", "--fit", Path("lokalna.fit"), "5965000 3512500"});
+  const cli_test::Run read =
+      RunProgram({"transform", "--fit", Path("stary.fit"), "5965000 3512500"});
+  EXPECT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(read.out, current.out);
+  // The last point cut inside its target Y, as a truncated copy would be.
+  WriteFile(dir_ / "stary.fit", old.substr(0, old.size() - 9));
+  const cli_test::Run cut =
+      RunProgram({"transform", "--fit", Path("stary.fit"), "5965000 3512500"});
+  EXPECT_EQ(cut.status, 2);
+  EXPECT_TRUE(Contains(cut.err, "nie zgadza się ze swoimi punktami dostosowania")) << cut.err;
+}
+
+// Options of transform that a fitted transformation does not use are
+// refused, not silently ignored; so is -o naming the --fit file.
+TEST_F(FitProgram, TransformFitRefusesOptionsThatDoNotApply) {
+  ASSERT_EQ(RunProgram({"fit", "-i", Path("dostosowanie.txt"), "-o", Path("lokalna.fit")}).status,
+            0);
+  const std::string file = ReadFile(dir_ / "lokalna.fit");
+  struct Row {
+    std::vector<std::string> extra;
+    std::string message;
+  };
+  const std::string tail =
+      "transformacji z pliku --fit: działa ona na współrzędnych płaskich X, Y w metrach";
+  const Row rows[] = {
+      {{"--no-refine"}, "arkusz: opcja --no-refine nie dotyczy " + tail},
+      {{"--refine"}, "arkusz: opcja --refine nie dotyczy " + tail},
+      {{"--angles", "deg"}, "arkusz: opcja --angles nie dotyczy " + tail},
+      {{"--engine", "double"}, "arkusz: opcja --engine nie dotyczy " + tail},
+      {{"--engine", "extended", "--angles", "dms-packed"},
+       "arkusz: opcje --angles, --engine nie dotyczą " + tail},
+      {{"-o", Path("lokalna.fit")},
+       "-o \"" + Path("lokalna.fit") + "\" to plik transformacji --fit"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.message);
+    std::vector<std::string> args = {"transform", "--fit", Path("lokalna.fit"), "5965000 3512500"};
+    args.insert(args.end(), row.extra.begin(), row.extra.end());
+    const cli_test::Run run = RunProgram(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(Contains(run.err, row.message)) << run.err;
+  }
+  EXPECT_EQ(ReadFile(dir_ / "lokalna.fit"), file);
+}
+
+// ---------------------------------------------------------------- outputs
+
+// -o and --json-file through every kind of target, as the other commands
+// write: a link keeps being a link, a FIFO and a device are written into, a
+// replaced file keeps its mode; nothing is left beside them.
+TEST_F(FitProgram, OutputsGoThroughLinksFifosAndDevices) {
+  for (const std::string option : {"-o", "--json-file"}) {
+    SCOPED_TRACE(option);
+    const std::string expected_start = option == "-o" ? "# arkusz fit" : "{\n";
+    TempDir dir;
+    const std::vector<std::string> fit = {"fit", "-i", Path("dostosowanie.txt"), option};
+
+    fs::create_directory(dir / "real");
+    WriteFile(dir / "real" / "wynik", "stary\n");
+    fs::create_symlink("real/wynik", dir / "link");
+    auto args = fit;
+    args.push_back((dir / "link").string());
+    cli_test::Run run = RunProgram(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "link")));
+    EXPECT_EQ(ReadFile(dir / "real" / "wynik").rfind(expected_start, 0), 0u);
+    EXPECT_EQ(Names(dir / "real"), std::set<std::string>{"wynik"});
+
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = ReadFile(fifo); });
+    args = fit;
+    args.push_back(fifo.string());
+    run = RunProgram(args);
+    reader.join();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(received.rfind(expected_start, 0), 0u) << received;
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+
+    const fs::path device = dir / "null";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) {
+      args = fit;
+      args.push_back(device.string());
+      run = RunProgram(args);
+      EXPECT_EQ(run.status, 0) << run.err;
+      struct stat info {};
+      ASSERT_EQ(::stat(device.c_str(), &info), 0);
+      EXPECT_TRUE(S_ISCHR(info.st_mode));
+    }
+
+    const fs::path kept = dir / "tryb";
+    WriteFile(kept, "stary\n");
+    ASSERT_EQ(::chmod(kept.c_str(), 0600), 0);
+    args = fit;
+    args.push_back(kept.string());
+    run = RunProgram(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct stat info {};
+    ASSERT_EQ(::stat(kept.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(ReadFile(kept).rfind(expected_start, 0), 0u);
+    std::set<std::string> names = Names(dir.path());
+    names.erase("null");
+    EXPECT_EQ(names, (std::set<std::string>{"fifo", "link", "real", "tryb"}));
+  }
+}
+
+// Outputs that would destroy the control file or each other are refused
+// before anything is read or written (status 2); the control file stays.
+TEST_F(FitProgram, OutputNamingTheInputIsRefused) {
+  fs::create_symlink("dostosowanie.txt", dir_ / "dowiazanie.txt");
+  const std::string input = Path("dostosowanie.txt");
+  struct Row {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Row rows[] = {
+      {{"-i", input, "-o", input}, "arkusz: -o \"" + input + "\" to plik wejściowy"},
+      {{"-i", input, "-o", Path("dowiazanie.txt")}, "to plik wejściowy"},
+      {{"-i", Path("dowiazanie.txt"), "-o", Path("./dostosowanie.txt")}, "to plik wejściowy"},
+      {{"-i", input, "--json-file", input}, "arkusz: --json-file \"" + input + "\" to plik"},
+      {{"-i", input, "-o", Path("a.fit"), "--json-file", Path("a.fit")},
+       "to ten sam plik; podaj dwa różne pliki"},
+      {{"-i", input, "-o", Path("a.fit"), "--json-file", Path("./a.fit")}, "to ten sam plik"},
+      {{"-i", input, "-o", "-"}, "arkusz: -o -: na standardowe wyjście idzie raport"},
+      {{"-i", input, "--json-file", "-"}, "(raport w JSON na standardowe wyjście: --json)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.args));
+    std::vector<std::string> args = {"fit"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const cli_test::Run run = RunProgram(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(Contains(run.err, row.message)) << run.err;
+  }
+  // Standard input redirected from the file named by -o.
+  const std::string line =
+      std::string(ARKUSZ_CLI) + " fit -o '" + input + "' < '" + input + "' > /dev/null 2>&1";
+  const int status = std::system(line.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+  EXPECT_EQ(ReadFile(dir_ / "dostosowanie.txt"), kControl);
+  EXPECT_EQ(Names(dir_.path()), (std::set<std::string>{"dostosowanie.txt", "dowiazanie.txt"}));
+}
+
+// A small tmpfs, mounted while the test runs (root only).
+class SmallDisk {
+ public:
+  explicit SmallDisk(const fs::path& where) : path_(where) {
+    fs::create_directories(path_);
+    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64k") == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  fs::path path_;
+  bool mounted_ = false;
+};
+
+// Write failures: status 3 with the program's Polish message, the old file
+// kept as it was and no temporary left.
+TEST_F(FitProgram, WriteFailuresExitWithThreeAndKeepTheOldFile) {
+  for (const std::string option : {"-o", "--json-file"}) {
+    SCOPED_TRACE(option);
+    cli_test::Run run = RunProgram({"fit", "-i", Path("dostosowanie.txt"), option, "/dev/full"});
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_TRUE(Contains(run.err,
+                         "arkusz: błąd zapisu pliku \"/dev/full\": brak miejsca na "
+                         "urządzeniu"))
+        << run.err;
+    run = RunProgram({"fit", "-i", Path("dostosowanie.txt"), option, Path("brak/wynik")});
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_TRUE(Contains(run.err, "arkusz: nie można zapisać pliku \"" + Path("brak/wynik") +
+                                      "\": nie ma takiego pliku ani katalogu"))
+        << run.err;
+    EXPECT_EQ(run.out, "");  // found before the work
+  }
+
+  // A full disk: the tmpfs filled but for a few bytes.
+  SmallDisk disk(dir_ / "dysk");
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (not root)";
+  const fs::path target = dir_ / "dysk" / "lokalna.fit";
+  WriteFile(target, "stary\n");
+  {
+    std::ofstream filler(dir_ / "dysk" / "wypelnienie", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  const std::set<std::string> before = Names(dir_ / "dysk");
+  for (const std::string option : {"-o", "--json-file"}) {
+    SCOPED_TRACE(option);
+    const cli_test::Run run =
+        RunProgram({"fit", "-i", Path("dostosowanie.txt"), option, target.string()});
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_TRUE(Contains(run.err, "brak miejsca na urządzeniu")) << run.err;
+    EXPECT_EQ(ReadFile(target), "stary\n");
+    EXPECT_EQ(Names(dir_ / "dysk"), before);
+  }
+}
+
+// A report that cannot be written to standard output is a write failure too.
+TEST_F(FitProgram, FailingStandardOutputExitsWithThree) {
+  const std::string line = std::string(ARKUSZ_CLI) + " fit -i '" + Path("dostosowanie.txt") +
+                           "' -o '" + Path("t.fit") + "' > /dev/full 2> '" + Path("err") + "'";
+  const int status = std::system(line.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+  EXPECT_TRUE(Contains(ReadFile(dir_ / "err"), "arkusz: błąd zapisu standardowego wyjścia"));
+  EXPECT_FALSE(fs::exists(dir_ / "t.fit"));
+}
+
+// Interrupted while it waits for the rest of the control points, with its
+// outputs open: the run removes them and ends with 128 + the signal.
+TEST_F(FitProgram, InterruptedRunLeavesNothing) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    fs::create_directory(dir / "out");
+    WriteFile(dir / "out" / "stary.fit", "stary\n");
+    int in[2];
+    ASSERT_EQ(::pipe(in), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(in[0], 0);
+      ::close(in[0]);
+      ::close(in[1]);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      const std::string out = (dir / "out" / "stary.fit").string();
+      const std::string json = (dir / "out" / "raport.json").string();
+      ::execl(ARKUSZ_CLI, ARKUSZ_CLI, "fit", "-o", out.c_str(), "--json-file", json.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    const std::string first = kControl.substr(0, kControl.find("P3"));
+    ASSERT_EQ(::write(in[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    bool temporaries = false;
+    for (int k = 0; k < 3000 && !temporaries; ++k) {
+      temporaries = Names(dir / "out").size() == 3;
+      if (!temporaries) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(temporaries);
+    ::kill(pid, signal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(in[1]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal) << status;
+    EXPECT_EQ(Names(dir / "out"), std::set<std::string>{"stary.fit"});
+    EXPECT_EQ(ReadFile(dir / "out" / "stary.fit"), "stary\n");
+  }
+}
+
+// ---------------------------------------------------------------- control lines
+
+// Line ends of every kind and a byte-order mark, from a file and from
+// standard input, read as the other commands read them: the same report.
+TEST_F(FitProgram, ControlLinesEndAndBeginAsEverywhereElse) {
+  const cli_test::Run expected = RunProgram({"fit", "-i", Path("dostosowanie.txt")});
+  ASSERT_EQ(expected.status, 0) << expected.err;
+  auto with_ends = [](const std::string& end) {
+    std::string text;
+    for (const char c : kControl) text += c == '\n' ? end : std::string(1, c);
+    return text;
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::pair<const char*, std::string> inputs[] = {
+      {"CR", with_ends("\r")},
+      {"CR LF", with_ends("\r\n")},
+      {"CR, no last end", with_ends("\r").substr(0, kControl.size() - 1)},
+      {"BOM", bom + kControl},
+      {"BOM and CR", bom + with_ends("\r")},
+  };
+  for (const auto& [name, text] : inputs) {
+    SCOPED_TRACE(name);
+    WriteFile(dir_ / "wejscie.txt", text);
+    const cli_test::Run from_file = RunProgram({"fit", "-i", Path("wejscie.txt")});
+    EXPECT_EQ(from_file.status, 0) << from_file.err;
+    EXPECT_EQ(from_file.out, expected.out);
+    const cli_test::Run from_stdin = RunProgram({"fit"}, text);
+    EXPECT_EQ(from_stdin.out, expected.out);
+  }
+  // A header after a byte-order mark names its columns as without one.
+  const cli_test::Run header =
+      RunProgram({"fit", "--header", "--columns", "nr,x,y,X2,Y2"},
+                 bom + "nr x y X2 Y2\r" + with_ends("\r").substr(kControl.find('\n') + 1));
+  EXPECT_EQ(header.status, 0) << header.err;
+  EXPECT_EQ(header.out, expected.out);
+  // A bad line among CR-only ends is named by its own number.
+  const cli_test::Run bad = RunProgram({"fit"}, with_ends("\r") + "P7 1 2\r");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_TRUE(Contains(bad.err, "wiersz 8: \"P7 1 2\": za mało pól")) << bad.err;
+}
+
+bool IsUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const std::size_t length = c < 0x80                 ? 1
+                               : c >= 0xC2 && c <= 0xDF ? 2
+                               : c >= 0xE0 && c <= 0xEF ? 3
+                               : c >= 0xF0 && c <= 0xF4 ? 4
+                                                        : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// Names in CP1250 and names with a terminal's escape sequences: the JSON is
+// UTF-8, no control character reaches the report, the messages or the file,
+// and the bytes are shown as the other commands' messages show them.
+TEST_F(FitProgram, NamesOfAnyBytesGiveUtf8AndNoControlCharacters) {
+  const std::string control =
+      "\x8Cwi\xEAty 5965251.120 3511601.340 5905608.394 6444335.542\n"  // "Święty" in CP1250
+      "\x1B[2J\x1B]0;x\x07 5966874.560 3513422.870 5907254.500 6446136.465\n"
+      "\"tab\tC1\xC2\x9B\" 5964102.330 3514010.450 5904490.008 6446758.823\n"
+      "P4 5963455.910 3511122.680 5903807.370 6443879.494\n"
+      "\x1B[31m 1 2 x 4\n";
+  WriteFile(dir_ / "nazwy.txt", control);
+  const cli_test::Run json = RunProgram({"fit", "--json", "-i", Path("nazwy.txt"), "-o",
+                                         Path("nazwy.fit"), "--json-file", Path("nazwy.json")});
+  EXPECT_EQ(json.status, 1) << json.err;
+  EXPECT_TRUE(IsUtf8(json.out));
+  EXPECT_TRUE(Contains(json.out, "{\"name\": \"\\\\x8Cwi\\\\xEAty\", ")) << json.out;
+  EXPECT_TRUE(Contains(json.out, "{\"name\": \"\\\\x1B[2J\\\\x1B]0;x\\\\x07\", ")) << json.out;
+  EXPECT_TRUE(Contains(json.out, "{\"name\": \"tab\\\\tC1\\\\u009B\", ")) << json.out;
+  EXPECT_EQ(ReadFile(dir_ / "nazwy.json"), json.out);
+  EXPECT_EQ(json.err,
+            "wiersz 5: \"\\x1B[31m 1 2 x 4\": zła liczba \"x\"\n"
+            "błędne wiersze: 1 z 5 (pominięte w dopasowaniu)\n");
+  const cli_test::Run text = RunProgram({"fit", "-i", Path("nazwy.txt")});
+  EXPECT_TRUE(IsUtf8(text.out));
+  EXPECT_TRUE(Contains(text.out, "\n  \\x8Cwi\\xEAty ")) << text.out;
+  const std::string file = ReadFile(dir_ / "nazwy.fit");
+  EXPECT_TRUE(IsUtf8(file));
+  for (const std::string& output : {json.out, json.err, text.out, file}) {
+    EXPECT_EQ(std::count_if(output.begin(), output.end(),
+                            [](char c) { return (c >= 0 && c < 0x20 && c != '\n') || c == 0x7F; }),
+              0)
+        << output;
+    EXPECT_FALSE(Contains(output, "\xC2\x9B"));
+  }
+  // The file so written is applied.
+  const cli_test::Run applied =
+      RunProgram({"transform", "--fit", Path("nazwy.fit"), "5965000 3512500"});
+  EXPECT_EQ(applied.status, 0) << applied.err;
 }
 
 }  // namespace
