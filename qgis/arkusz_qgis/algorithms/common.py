@@ -54,9 +54,8 @@ OUT_OF_MEMORY = (
 DESIGNATION_WIDTH = 32
 
 # The most sheets one run draws: every sheet is a feature held in memory
-# until the end (about 2 kB each with its outline), so this bound keeps a run
-# within about a gigabyte; beyond it the run is refused before anything is
-# drawn.
+# with its outline until the end, so this bound keeps a run's memory within
+# reach of a desktop; beyond it the run is refused before anything is drawn.
 MAX_SHEETS = 500000
 
 
