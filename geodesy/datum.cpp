@@ -142,14 +142,25 @@ VectorOf<Real> HelmertShift(const HelmertParameters& p, const VectorOf<Real>& v)
 // historical quadrant rule: arctan(Cy/Cx) plus 2T when Cx < 0, plus 4T when
 // Cx >= 0 and the principal value is negative. In the plane Cx = 0 the rule is
 // continued by its limits (T, 3T, and 0 on the polar axis).
+//
+// With trueTurns the turns are true ones and the longitude lies in (-pi, pi]:
+// arctan(Cy/Cx) plus pi when Cx < 0 and the principal value is not positive,
+// minus pi when Cx < 0 and it is positive.
 template <class Real>
-void LatitudeLongitudeOf(const VectorOf<Real>& C, double e2, double& B, double& L) {
+void LatitudeLongitudeOf(const VectorOf<Real>& C, double e2, double& B, double& L,
+                         bool trueTurns = false) {
   static const long double quarterTurn = std::atan(kQuarterTurnTangent);
   const Real T = static_cast<Real>(quarterTurn);
   const Real halfPi = static_cast<Real>(kHalfPi);
   const Real oneMinusE2 = 1 - static_cast<Real>(e2);
+  const Real pi = 2 * halfPi;
   if (C.x == 0) {
-    L = static_cast<double>(C.y > 0 ? T : C.y < 0 ? 3 * T : 0);
+    L = static_cast<double>(trueTurns ? (C.y > 0   ? halfPi
+                                         : C.y < 0 ? -halfPi
+                                                   : 0)
+                                      : (C.y > 0   ? T
+                                         : C.y < 0 ? 3 * T
+                                                   : 0));
     const Real p = std::fabs(C.y);
     // Limit of the general formula: arctan(Cz / ((1 - e2) p)), +-pi/2 on the axis.
     B = static_cast<double>(p > 0 ? std::atan(C.z / (oneMinusE2 * p)) : C.z < 0 ? -halfPi : halfPi);
@@ -157,7 +168,9 @@ void LatitudeLongitudeOf(const VectorOf<Real>& C, double e2, double& B, double& 
   }
   const Real L0 = std::atan(C.y / C.x);
   Real longitude = L0;
-  if (C.x < 0) {
+  if (trueTurns) {
+    if (C.x < 0) longitude = L0 <= 0 ? L0 + pi : L0 - pi;
+  } else if (C.x < 0) {
     longitude = L0 + 2 * T;
   } else if (L0 < 0) {
     longitude = L0 + 4 * T;
@@ -182,7 +195,7 @@ constexpr std::size_t kLanes = 8;
 template <class Real>
 void GeocentricToGeodeticLanes(double a, double f, std::size_t n, const double* X, const double* Y,
                                const double* Z, double* B, double* L, double* H,
-                               internal::Failure* failures) {
+                               internal::Failure* failures, bool trueTurns = false) {
   using Vector = VectorOf<Real>;
   const Real flattening = f;
   const double e2 = static_cast<double>(2 * flattening - flattening * flattening);
@@ -245,7 +258,7 @@ void GeocentricToGeodeticLanes(double a, double f, std::size_t n, const double* 
   }
   for (std::size_t i = 0; i < n; ++i) {
     if (!converged[i]) continue;
-    LatitudeLongitudeOf(C[i], e2, B[i], L[i]);
+    LatitudeLongitudeOf(C[i], e2, B[i], L[i], trueTurns);
     H[i] = static_cast<double>(side[i] * h[i]);
   }
 }
@@ -258,7 +271,7 @@ constexpr double kLargestDoubleCoordinate = 1e100;
 template <class Real>
 void GeocentricToGeodetic(double a, double f, std::size_t Count, const double* X, const double* Y,
                           const double* Z, double* B, double* L, double* H,
-                          internal::Failure* failures) {
+                          internal::Failure* failures, bool trueTurns) {
   for (std::size_t start = 0; start < Count; start += kLanes) {
     const std::size_t n = std::min(kLanes, Count - start);
     double x[kLanes], y[kLanes], z[kLanes];
@@ -273,11 +286,11 @@ void GeocentricToGeodetic(double a, double f, std::size_t Count, const double* X
         (std::any_of(x, x + n, beyondDouble) || std::any_of(y, y + n, beyondDouble) ||
          std::any_of(z, z + n, beyondDouble))) {
       GeocentricToGeodeticLanes<long double>(a, f, n, x, y, z, B + start, L + start, H + start,
-                                             failures + start);
+                                             failures + start, trueTurns);
       continue;
     }
     GeocentricToGeodeticLanes<Real>(a, f, n, x, y, z, B + start, L + start, H + start,
-                                    failures + start);
+                                    failures + start, trueTurns);
   }
 }
 
@@ -360,16 +373,16 @@ void KrasovskyGeodeticToWgs84Geocentric(std::size_t Count, const double* B, cons
 template <class Real>
 void GeocentricToKrasovskyGeodetic(std::size_t Count, const double* X, const double* Y,
                                    const double* Z, double* B, double* L, double* H,
-                                   Failure* failures) {
+                                   Failure* failures, bool trueTurns) {
   GeocentricToGeodetic<Real>(kKrasovskySemiMajorAxis, kKrasovskyFlattening, Count, X, Y, Z, B, L, H,
-                             failures);
+                             failures, trueTurns);
 }
 
 template <class Real>
 void GeocentricToWgs84Geodetic(std::size_t Count, const double* X, const double* Y, const double* Z,
-                               double* B, double* L, double* H, Failure* failures) {
+                               double* B, double* L, double* H, Failure* failures, bool trueTurns) {
   GeocentricToGeodetic<Real>(kWgs84SemiMajorAxis, kWgs84Flattening, Count, X, Y, Z, B, L, H,
-                             failures);
+                             failures, trueTurns);
 }
 
 // The two engines.
@@ -382,10 +395,10 @@ void GeocentricToWgs84Geodetic(std::size_t Count, const double* X, const double*
       std::size_t, const double*, const double*, const double*, double*, double*, double*);     \
   template void GeocentricToKrasovskyGeodetic<Real>(std::size_t, const double*, const double*,  \
                                                     const double*, double*, double*, double*,   \
-                                                    Failure*);                                  \
+                                                    Failure*, bool);                            \
   template void GeocentricToWgs84Geodetic<Real>(std::size_t, const double*, const double*,      \
                                                 const double*, double*, double*, double*,       \
-                                                Failure*);
+                                                Failure*, bool);
 ZAZOZO_INSTANTIATE(long double)
 ZAZOZO_INSTANTIATE(double)
 #undef ZAZOZO_INSTANTIATE

@@ -44,13 +44,16 @@ void Wgs84GeodeticToWgs84Geocentric(std::size_t Count, const double* B, const do
 template <class Real = long double>
 void KrasovskyGeodeticToWgs84Geocentric(std::size_t Count, const double* B, const double* L,
                                         const double* H, double* X, double* Y, double* Z);
+// trueTurns: longitudes within (-pi, pi] by true half and full turns, where
+// the historical quadrant rule gives [0, 4T) (see datum.cpp).
 template <class Real = long double>
 void GeocentricToKrasovskyGeodetic(std::size_t Count, const double* X, const double* Y,
                                    const double* Z, double* B, double* L, double* H,
-                                   Failure* failures);
+                                   Failure* failures, bool trueTurns = false);
 template <class Real = long double>
 void GeocentricToWgs84Geodetic(std::size_t Count, const double* X, const double* Y, const double* Z,
-                               double* B, double* L, double* H, Failure* failures);
+                               double* B, double* L, double* H, Failure* failures,
+                               bool trueTurns = false);
 template <class Real = long double>
 void KrasovskyToGaussKruger(double L0, std::size_t Count, const double* B, const double* L,
                             double* x, double* y, Failure* failures);

@@ -130,6 +130,7 @@ struct StepParameters {
   double centralMeridian1942;
   double centralMeridian2000;
   bool refine1965;
+  bool trueTurns = false;  // BatchOptions::trueLongitudeTurns
 };
 
 struct Values {
@@ -224,7 +225,7 @@ void RunStepBatch(Step step, const StepParameters& p, std::size_t n, const Block
       break;
     case Step::GeocentricToKrasovskyGeodetic:
       internal::GeocentricToKrasovskyGeodetic<Real>(n, in.first, in.second, in.third, out.first,
-                                                    out.second, out.third, failures);
+                                                    out.second, out.third, failures, p.trueTurns);
       break;
     case Step::KrasovskyGeodeticToWgs84Geocentric:
       internal::KrasovskyGeodeticToWgs84Geocentric<Real>(n, in.first, in.second, in.third,
@@ -232,7 +233,7 @@ void RunStepBatch(Step step, const StepParameters& p, std::size_t n, const Block
       break;
     case Step::GeocentricToWgs84Geodetic:
       internal::GeocentricToWgs84Geodetic<Real>(n, in.first, in.second, in.third, out.first,
-                                                out.second, out.third, failures);
+                                                out.second, out.third, failures, p.trueTurns);
       break;
     case Step::ToGaussKruger:
       internal::KrasovskyToGaussKruger<Real>(p.centralMeridian1942, n, in.first, in.second,
@@ -429,8 +430,12 @@ void TransformBatch(const BatchOptions& options, std::int32_t Source, std::int32
   // TransformCoordinates point by point (see there for the rules), with the
   // messages of each point kept and shown in point order after the block.
   const Chain chain = BatchChain(options, Source, Target);
-  const StepParameters parameters{SourceZone, TargetZone, CentralMeridian1942, CentralMeridian2000,
-                                  Refine1965(options, Source, Target)};
+  const StepParameters parameters{SourceZone,
+                                  TargetZone,
+                                  CentralMeridian1942,
+                                  CentralMeridian2000,
+                                  Refine1965(options, Source, Target),
+                                  options.trueLongitudeTurns};
   const bool substitutes = Source == cs1965 || Source == cs2000;
   const bool geodeticSource = HasGeodeticAngles(Source);
   const bool geodeticTarget = HasGeodeticAngles(Target);

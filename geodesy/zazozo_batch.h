@@ -71,6 +71,11 @@ struct BatchOptions {
   // the one datum, where TransformCoordinates goes through the 1942 datum and
   // back (a few millimetres off at the ground, more above it).
   bool exactWgs84Geocentric = false;
+  // Longitudes from geocentric coordinates by true half and full turns,
+  // within -pi..pi, where TransformCoordinates keeps the historical quadrant
+  // rule (a quarter turn 2.7e-8 rad short of pi/2, longitudes in [0, 4T)):
+  // the same values from 0 to 90 degrees east, the true ones elsewhere.
+  bool trueLongitudeTurns = false;
 };
 
 // TransformCoordinatesBatch with the options above; default options give the

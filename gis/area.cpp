@@ -6,6 +6,7 @@
 
 #include <cpl_error.h>
 #include <gdal_priv.h>
+#include <ogr_api.h>
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
@@ -131,6 +132,72 @@ Area BoxArea(const CoordRef& system, double aMin, double bMin, double aMax, doub
   Area area;
   area.system = system;
   area.geometry = internal::RectanglePolygon(aMin, bMin, aMax, bMax);
+  return area;
+}
+
+namespace {
+
+// The polygons of a geometry that GEOS made valid (a collection may hold
+// lines and points where a ring folded onto itself).
+void KeepPolygons(const OGRGeometry& geometry, OGRMultiPolygon& into) {
+  switch (wkbFlatten(geometry.getGeometryType())) {
+    case wkbPolygon:
+      into.addGeometry(&geometry);
+      return;
+    case wkbMultiPolygon:
+    case wkbGeometryCollection:
+      for (const OGRGeometry* part : *geometry.toGeometryCollection()) KeepPolygons(*part, into);
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+Area AreaOf(const CoordRef& system, std::unique_ptr<OGRGeometry> geometry,
+            const std::string& what) {
+  if (!geometry) throw Error(what + ": brak geometrii");
+  if (!IsGeodetic(system) && !ops::IsPlane(system)) {
+    throw Error(what + ": obszar podaje się w układzie płaskim albo geodezyjnym");
+  }
+  auto polygons = std::make_unique<OGRMultiPolygon>();
+  AddPolygons(*geometry, *polygons, what);
+  if (polygons->IsEmpty()) throw Error(what + " jest pusty");
+  OGREnvelope envelope;
+  polygons->getEnvelope(&envelope);
+  if (!(std::isfinite(envelope.MinX) && std::isfinite(envelope.MaxX) &&
+        std::isfinite(envelope.MinY) && std::isfinite(envelope.MaxY))) {
+    throw Error(what + ": współrzędne nie są liczbami skończonymi");
+  }
+  if (IsGeodetic(system)) {
+    if (envelope.MinX < -180 || envelope.MaxX > 180 || envelope.MinY < -90 || envelope.MaxY > 90) {
+      throw Error(what + ": współrzędne poza zakresem stopni układu " + CoordRefName(system) +
+                  " (szerokość -90..90, długość -180..180); czy to na pewno ten układ?");
+    }
+  } else if (std::fabs(envelope.MinX) > kLargestCoordinate ||
+             std::fabs(envelope.MaxX) > kLargestCoordinate ||
+             std::fabs(envelope.MinY) > kLargestCoordinate ||
+             std::fabs(envelope.MaxY) > kLargestCoordinate) {
+    throw Error(what + ": współrzędne poza zakresem układu " + CoordRefName(system) +
+                " (najwyżej 100 000 km)");
+  }
+  polygons->closeRings();
+  Area area;
+  area.system = system;
+  if (polygons->IsValid()) {
+    area.geometry = std::move(polygons);
+  } else {
+    // A ring that crosses itself, a hole outside its shell: the polygons
+    // GEOS makes of it, as a union of the same rings would give.
+    const std::unique_ptr<OGRGeometry> valid(polygons->MakeValid());
+    auto kept = std::make_unique<OGRMultiPolygon>();
+    if (valid) KeepPolygons(*valid, *kept);
+    area.geometry = std::move(kept);
+  }
+  if (area.geometry->IsEmpty() || !(OGR_G_Area(OGRGeometry::ToHandle(area.geometry.get())) > 0)) {
+    throw Error(what + " nie ma powierzchni (wielokąt bez pola)");
+  }
   return area;
 }
 

@@ -15,6 +15,7 @@
 // unreadable file) are raised as gis::Error with a Polish text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,17 +27,18 @@
 
 #include <ogr_geometry.h>
 
+#include "operations/interruption.h"
 #include "operations/sheets.h"
 #include "operations/systems.h"
 
 namespace gis {
-
 
 // ---------------------------------------------------------------- systems and sheets
 
 // The systems and sheets of the operations layer, under the names this layer
 // has always used.
 using Error = ops::Error;
+using Interrupted = ops::Interrupted;
 using Point = ops::Point;
 using CoordRef = ops::System;
 using TransformOptions = ops::TransformOptions;
@@ -63,7 +65,9 @@ using ops::TransformPoint;
 inline std::optional<CoordRef> ParseCoordRef(std::string_view name) {
   return ops::FindSystem(name);
 }
-inline std::string CoordRefName(const CoordRef& ref) { return ops::SystemName(ref); }
+inline std::string CoordRefName(const CoordRef& ref) {
+  return ops::SystemName(ref);
+}
 
 // ---------------------------------------------------------------- areas
 
@@ -91,7 +95,27 @@ struct IndexRequest {
   std::int32_t scale = 10000;
   std::int32_t zone = 0;  // 1965 scheme: the zone; 0 chooses it by Zone1965ForArea
   TransformOptions options;
+  // Asked every few hundredths of a second of a long walk; true stops it
+  // with ops::Interrupted (SheetIndex, Overlap).
+  std::function<bool()> interrupted;
+  // The most sheets an index may have; one more raises gis::Error (before
+  // the sheets of a wholly covered coarser sheet are listed, where that is
+  // known). 0: no bound.
+  std::size_t maxSheets = 0;
 };
+
+// The bound on an index that a front end holds in memory (a list, a layer
+// in memory): a million sheets, some 1:10 000 sheets of the 2000 scheme over
+// a country ten times Poland's size.
+inline constexpr std::size_t kMaxSheetsInMemory = 1000000;
+
+// An area from a geometry a caller gives: polygons only (curves made
+// linear), none empty, coordinates finite and within what the system can
+// hold (degrees within -90..90, -180..180; metres within 1e8), rings
+// closed, and a polygon that is not valid (a ring that crosses itself) made
+// valid as GEOS does. Raises gis::Error with a Polish text naming `what`.
+Area AreaOf(const CoordRef& system, std::unique_ptr<OGRGeometry> geometry,
+            const std::string& what = "obszar");
 
 // Every sheet of the scheme and scale whose interior meets the area's
 // interior (a sheet that only touches the area is out), each once; 2000

@@ -20,9 +20,9 @@
 #include "geodesy/domain.h"
 #include "geodesy/zazozo.h"
 #include "gis/gis_internal.h"
-#include "operations/scheme_grid.h"
 #include "gis/sheet_gis.h"
 #include "operations/designation.h"
+#include "operations/scheme_grid.h"
 #include "sheets/uklad65.h"
 
 namespace gis {
@@ -43,23 +43,61 @@ struct PreparedDeleter {
 };
 using PreparedPtr = std::unique_ptr<std::remove_pointer_t<OGRPreparedGeometryH>, PreparedDeleter>;
 
+// Where the walk stands across the zones of one index: the sheets given so
+// far against the bound, and the caller's question whether to stop.
+class Progress {
+ public:
+  explicit Progress(const IndexRequest& request)
+      : poll_(request.interrupted), most_(request.maxSheets) {}
+
+  void Poll() { poll_.Poll(); }
+  // Before `count` more sheets are given.
+  void Reserve(std::size_t count) {
+    if (most_ != 0 && count > most_ - std::min(given_, most_)) TooMany();
+  }
+  void Given() {
+    if (most_ != 0 && given_ >= most_) TooMany();
+    ++given_;
+    poll_.Poll();
+  }
+
+ private:
+  [[noreturn]] void TooMany() const {
+    throw Error("indeks przekracza " + std::to_string(most_) +
+                " arkuszy: wybierz mniejszy obszar albo mniej szczegółową skalę");
+  }
+
+  ops::InterruptionPoll poll_;
+  std::size_t most_;
+  std::size_t given_ = 0;
+};
+
+// An overlap no wider than the tolerance to which outlines are carried from
+// one system into another is a sheet touching the area (an edge of the area
+// that follows the sheet's, carried and carried back): metres of a plane,
+// and for the 1992 sheets, walked in WGS84, degrees (some 1 cm).
+constexpr double kSliverWidthMetres = kOutlineTolerance;
+constexpr double kSliverWidthDegrees = 1e-7;
+
 class Walker {
  public:
   Walker(const OGRGeometry& area, Scheme scheme, std::int32_t zone, std::int32_t scale,
-         const std::function<void(const Sheet&)>& sink)
+         const std::function<void(const Sheet&)>& sink, Progress& progress)
       : area_(area),
         prepared_(
             OGRCreatePreparedGeometry(OGRGeometry::ToHandle(const_cast<OGRGeometry*>(&area)))),
         scheme_(scheme),
         zone_(zone),
         path_(ops::grid::PathTo(scheme, scale)),
-        sink_(sink) {}
+        sink_(sink),
+        progress_(progress),
+        sliver_(scheme == Scheme::k1992 ? kSliverWidthDegrees : kSliverWidthMetres) {}
 
   void Run() {
     OGREnvelope envelope;
     area_.getEnvelope(&envelope);
     for (const Sheet& top : ops::grid::TopSheets(scheme_, zone_, envelope.MinY, envelope.MinX,
-                                            envelope.MaxY, envelope.MaxX)) {
+                                                 envelope.MaxY, envelope.MaxX)) {
       Visit(0, top);
     }
   }
@@ -75,14 +113,40 @@ class Walker {
     if (!OGRPreparedGeometryIntersects(prepared_.get(), handle)) return Relation::kOutside;
     // Meeting the area along its edge or at a corner is not overlapping it.
     if (area_.Touches(rectangle.get())) return Relation::kOutside;
+    // Nor is an overlap no wider than a sliver along the sheet's edges: an
+    // edge of the area that follows the sheet's, moved by the roundings of a
+    // transformation. (The inner rectangle of a sheet holds those of its
+    // descendants, so a sheet left out here has none that overlaps.)
+    const auto inner = internal::RectanglePolygon(sheet.xmin + sliver_, sheet.ymin + sliver_,
+                                                  sheet.xmax - sliver_, sheet.ymax - sliver_);
+    if (!OGRPreparedGeometryIntersects(prepared_.get(), OGRGeometry::ToHandle(inner.get()))) {
+      return Relation::kOutside;
+    }
     return Relation::kPartial;
   }
 
   void Emit(const Sheet& sheet) const {
-    if (!sheet.designation.empty()) sink_(sheet);
+    if (sheet.designation.empty()) return;
+    progress_.Given();
+    sink_(sheet);
+  }
+
+  // How many sheets of the wanted scale a sheet of `level` holds (the same
+  // for every sheet of a level), counted down one line of descendants.
+  std::size_t CountWithin(std::size_t level, const Sheet& sheet) const {
+    std::size_t count = 1;
+    Sheet current = sheet;
+    for (std::size_t l = level; l + 1 < path_.size(); ++l) {
+      const std::vector<Sheet> children = ops::grid::Within(current, path_[l + 1]);
+      if (children.empty()) return 0;
+      count *= children.size();
+      current = children.front();
+    }
+    return count;
   }
 
   void Visit(std::size_t level, const Sheet& sheet) const {
+    progress_.Poll();
     const Relation relation = Relate(sheet);
     if (relation == Relation::kOutside) return;
     const std::size_t last = path_.size() - 1;
@@ -90,6 +154,7 @@ class Walker {
       Emit(sheet);
     } else if (relation == Relation::kInside) {
       // Every sheet of the wanted scale within it, untested.
+      progress_.Reserve(CountWithin(level, sheet));
       for (const Sheet& s : ops::grid::Within(sheet, path_[last])) Emit(s);
     } else {
       for (const Sheet& s : ops::grid::Within(sheet, path_[level + 1])) Visit(level + 1, s);
@@ -102,6 +167,8 @@ class Walker {
   std::int32_t zone_;
   std::vector<std::int32_t> path_;
   const std::function<void(const Sheet&)>& sink_;
+  Progress& progress_;
+  double sliver_;
 };
 
 CoordRef Zone2000(std::int32_t zone) {
@@ -280,12 +347,14 @@ Zone1965Choice Zone1965ForArea(const Area& area, const TransformOptions& options
 
 namespace {
 void SheetIndex2000(const IndexRequest& request, const Area& area,
-                    const std::function<void(const Sheet&)>& sink);
+                    const std::function<void(const Sheet&)>& sink, Progress& progress);
 }  // namespace
 
 void SheetIndex(const IndexRequest& request, const Area& area,
                 const std::function<void(const Sheet&)>& sink) {
   CheckRequest(request);
+  Progress progress(request);
+  progress.Poll();
   if (request.scheme == Scheme::k1965) {
     std::int32_t zone = request.zone;
     if (zone == 0) zone = Zone1965ForArea(area, request.options).zone;
@@ -294,24 +363,24 @@ void SheetIndex(const IndexRequest& request, const Area& area,
         ClipToCoverage(area, Coverage1965(zone, request.options.refine1965), request.options);
     if (IsEmptyArea(clipped)) return;
     const auto inZone = AreaIn(clipped, CoordRef{zazozo::cs1965, zone}, request.options);
-    Walker(*inZone, request.scheme, zone, request.scale, sink).Run();
+    Walker(*inZone, request.scheme, zone, request.scale, sink, progress).Run();
     return;
   }
   if (request.scheme == Scheme::k1992) {
     // Sheets of latitude and longitude: walked in WGS84 degrees.
     const auto geodetic = AreaIn(area, CoordRef{zazozo::csWgs84Geodetic}, request.options);
-    Walker(*geodetic, request.scheme, 0, request.scale, sink).Run();
+    Walker(*geodetic, request.scheme, 0, request.scale, sink, progress).Run();
     return;
   }
   // The 2000 scheme: each zone over the part of the area in its strip.
   const Area clipped = ClipToCoverage(area, Coverage2000(), request.options);
   if (IsEmptyArea(clipped)) return;
-  SheetIndex2000(request, clipped, sink);
+  SheetIndex2000(request, clipped, sink, progress);
 }
 
 namespace {
 void SheetIndex2000(const IndexRequest& request, const Area& area,
-                    const std::function<void(const Sheet&)>& sink) {
+                    const std::function<void(const Sheet&)>& sink, Progress& progress) {
   const CoordRef wgs84{zazozo::csWgs84Geodetic};
   const auto geodetic = AreaIn(area, wgs84, request.options);
   OGREnvelope envelope;
@@ -341,7 +410,7 @@ void SheetIndex2000(const IndexRequest& request, const Area& area,
       part = AreaIn(inStrip, plane, request.options);
     }
     if (!part || part->IsEmpty()) continue;
-    Walker(*part, request.scheme, zone, request.scale, sink).Run();
+    Walker(*part, request.scheme, zone, request.scale, sink, progress).Run();
   }
 }
 

@@ -51,6 +51,7 @@ void Library(const System& from, const System& to, const TransformSettings& sett
   options.engine = settings.engine;
   options.geodeticRadians = true;
   options.exactWgs84Geocentric = true;
+  options.trueLongitudeTurns = true;
   if (settings.refine1965) {
     options.refine1965 = *settings.refine1965 ? zazozo::BatchOptions::Refine1965::Always
                                               : zazozo::BatchOptions::Refine1965::Never;

@@ -183,6 +183,92 @@ TEST(SheetIndex, BadRequests) {
   EXPECT_NO_THROW(BoxArea(kZone7, 5000000, 7000000, 7000000, 8000000));
 }
 
+std::unique_ptr<OGRGeometry> Wkt(const char* wkt) {
+  OGRGeometry* geometry = nullptr;
+  EXPECT_EQ(OGRGeometryFactory::createFromWkt(wkt, nullptr, &geometry), OGRERR_NONE) << wkt;
+  return std::unique_ptr<OGRGeometry>(geometry);
+}
+
+// Areas a caller gives as geometries: what is wrong with them refused in
+// Polish, what can be mended mended.
+TEST(AreaOf, MendsRingsAndRefusesWhatIsNoArea) {
+  const CoordRef wgs84{zazozo::csWgs84Geodetic};
+  // A ring crossing itself (a bow tie) over 7.209.22's middle: GEOS makes
+  // two triangles of it, both inside the sheet.
+  const Area bowTie = AreaOf(
+      kZone7, Wkt("POLYGON ((7510000 5966000, 7514000 5969000, 7514000 5966000, 7510000 5969000, "
+                  "7510000 5966000))"));
+  EXPECT_EQ(SortedNames(SheetIndex(Request(Scheme::k2000, 10000), bowTie)),
+            (std::vector<std::string>{"7.209.22"}));
+  struct Refusal {
+    const char* name;
+    CoordRef system;
+    const char* wkt;
+  };
+  const Refusal refusals[] = {
+      {"a point", kZone7, "POINT (7510000 5966000)"},
+      {"a line", kZone7, "LINESTRING (7510000 5966000, 7514000 5969000)"},
+      {"empty", kZone7, "POLYGON EMPTY"},
+      {"no area", kZone7, "POLYGON ((7510000 5966000, 7514000 5969000, 7510000 5966000))"},
+      {"metres given as degrees", wgs84,
+       "POLYGON ((500000 600000, 510000 600000, 510000 610000, 500000 600000))"},
+      {"beyond any plane", kZone7, "POLYGON ((0 0, 1e9 0, 1e9 1e9, 0 0))"},
+      {"not finite", kZone7, "POLYGON ((0 0, 1 0, 1 nan, 0 0))"},
+  };
+  for (const Refusal& c : refusals) {
+    std::unique_ptr<OGRGeometry> geometry;
+    OGRGeometry* parsed = nullptr;
+    if (OGRGeometryFactory::createFromWkt(c.wkt, nullptr, &parsed) == OGRERR_NONE) {
+      geometry.reset(parsed);
+    }
+    EXPECT_THROW(AreaOf(c.system, std::move(geometry)), Error) << c.name;
+  }
+  const CoordRef xyz{zazozo::csWgs84Geocentric};
+  EXPECT_THROW(AreaOf(xyz, Wkt("POLYGON ((0 0, 1 0, 1 1, 0 0))")), Error);
+}
+
+TEST(AreaOf, UnclosedRingIsClosed) {
+  auto ring = std::make_unique<OGRLinearRing>();
+  ring->addPoint(7508000, 5965000);
+  ring->addPoint(7516000, 5965000);
+  ring->addPoint(7516000, 5970000);
+  ring->addPoint(7508000, 5970000);  // not back at the start
+  auto polygon = std::make_unique<OGRPolygon>();
+  polygon->addRingDirectly(ring.release());
+  const Area area = AreaOf(kZone7, std::move(polygon));
+  EXPECT_EQ(SortedNames(SheetIndex(Request(Scheme::k2000, 10000), area)),
+            (std::vector<std::string>{"7.209.22"}));
+}
+
+// A long index can be stopped, and bounded before its sheets are listed.
+TEST(SheetIndex, InterruptedAndBounded) {
+  const Area poland = BoxArea(CoordRef{zazozo::csWgs84Geodetic}, 49, 14, 55, 24.2);
+  IndexRequest request = Request(Scheme::k2000, 500);
+  int asked = 0;
+  request.interrupted = [&] { return ++asked >= 2; };
+  std::size_t given = 0;
+  EXPECT_THROW(SheetIndex(request, poland, [&](const Sheet&) { ++given; }), Interrupted);
+  EXPECT_GE(asked, 2);
+
+  // A whole 1:1 000 000 sheet of the 1992 scheme at 1:10 000 is 9 216
+  // sheets: a bound below that is refused before any of them is listed.
+  const Area m34 = BoxArea(CoordRef{zazozo::csWgs84Geodetic}, 48, 18, 52, 24);
+  IndexRequest bounded = Request(Scheme::k1992, 10000);
+  bounded.maxSheets = 9215;
+  given = 0;
+  EXPECT_THROW(SheetIndex(bounded, m34, [&](const Sheet&) { ++given; }), Error);
+  EXPECT_EQ(given, 0u);
+  bounded.maxSheets = 9216;
+  EXPECT_EQ(SheetIndex(bounded, m34).size(), 9216u);
+  // Sheets tested one by one stop at the bound too.
+  IndexRequest partly = Request(Scheme::k2000, 10000);
+  partly.maxSheets = 3;
+  const Area box = BoxArea(kZone7, 5965000, 7508000, 5975000, 7524000);  // four sheets
+  EXPECT_THROW(SheetIndex(partly, box), Error);
+  partly.maxSheets = 4;
+  EXPECT_EQ(SheetIndex(partly, box).size(), 4u);
+}
+
 // An area read from files GDAL writes, in a CRS of its own.
 class AreaFile : public testing::Test {
  protected:
@@ -251,6 +337,36 @@ TEST_F(AreaFile, ShapefileInAnotherCrs) {
   const std::string path = Write("powiat.shp", "ESRI Shapefile", 2180, {wkt});
   CPLFree(wkt);
   EXPECT_EQ(SheetIndex(Request(Scheme::k2000, 10000), ReadArea(path)).size(), 9u);
+}
+
+TEST_F(AreaFile, PolygonEqualToASheetGivesThatSheetAlone) {
+  // 7.209.22 exactly, in its zone's EPSG system: read in degrees and carried
+  // back into the zone's plane its edges move by roundings, and the
+  // neighbours they now brush are no sheets of the area.
+  const std::string path =
+      Write("arkusz.geojson", "GeoJSON", 2178,
+            {"POLYGON ((7508000 5965000, 7516000 5965000, 7516000 5970000, 7508000 5970000, "
+             "7508000 5965000))"});
+  EXPECT_EQ(SortedNames(SheetIndex(Request(Scheme::k2000, 10000), ReadArea(path))),
+            (std::vector<std::string>{"7.209.22"}));
+  // Its outline drawn in degrees (within the outlines' tolerance of the true
+  // edges), and a 1992 sheet's outline drawn in the 1992 plane.
+  const std::pair<Scheme, const char*> sheets[] = {{Scheme::k2000, "7.209.22"},
+                                                   {Scheme::k1992, "M-34-64-A-c-3"}};
+  for (const auto& [scheme, designation] : sheets) {
+    const Sheet sheet = SheetOrThrow(scheme, designation);
+    for (const char* system : {"wgs84", "1992", "2000:7"}) {
+      const CoordRef ref = *ParseCoordRef(system);
+      auto ring = std::make_unique<OGRLinearRing>();
+      for (const Point& p : Outline(sheet, ref)) ring->addPoint(p.b, p.a);
+      auto polygon = std::make_unique<OGRPolygon>();
+      polygon->addRingDirectly(ring.release());
+      const Area area = AreaOf(ref, std::move(polygon));
+      EXPECT_EQ(SortedNames(SheetIndex(Request(sheet.scheme, sheet.scale), area)),
+                (std::vector<std::string>{sheet.designation}))
+          << designation << " drawn in " << system;
+    }
+  }
 }
 
 TEST_F(AreaFile, UnreadableNonPolygonAndCrslessFilesAreErrors) {

@@ -146,6 +146,36 @@ TEST(Transformation, DoubleEngineOnEveryPath) {
   }
 }
 
+// Longitudes come back within -180..180, west negative, on every path that
+// ends in degrees, by true half and full turns (the geodetic library's
+// historical quarter turn, 2.7e-8 rad short of pi/2, would leave them up to
+// 1.1e-7 rad off beyond 0..90 E); a round trip closes as it does in Poland.
+TEST(Transformation, WesternLongitudesStayWestern) {
+  struct Case {
+    const char* from;
+    const char* to;
+    double lat, lon, h;
+  };
+  const Case cases[] = {
+      {"wgs84", "krasovsky", 52, -74, 0},    {"krasovsky", "wgs84", 52, -74, 0},
+      {"wgs84", "krasovsky", 40, -179.9, 0}, {"wgs84", "krasovsky", 40, 179.9, 0},
+      {"wgs84", "krasovsky", -33, -70.5, 0}, {"krasovsky", "wgs84", 10, -0.0001, 0},
+      {"wgs84", "wgs84-xyz", 45, -120, 100}, {"wgs84", "wgs84-xyz", -10, -90.5, 0},
+  };
+  for (const Case& c : cases) {
+    const Result there = Transform(c.from, c.to, c.lat, c.lon, c.h);
+    ASSERT_EQ(there.status, Status::kOk) << c.from << " " << c.lon;
+    const Result back = Transform(c.to, c.from, there.a, there.b, there.h);
+    ASSERT_EQ(back.status, Status::kOk) << c.to << " " << c.lon;
+    EXPECT_NEAR(back.b, c.lon, 1e-8) << c.from << " -> " << c.to << " and back " << c.lon;
+    if (std::string(c.to) != "wgs84-xyz") {
+      EXPECT_GE(there.b, -180.0);
+      EXPECT_LE(there.b, 180.0);
+      EXPECT_NEAR(there.b, c.lon, 0.01) << c.from << " -> " << c.to << " " << c.lon;
+    }
+  }
+}
+
 TEST(Transformation, OneReasonPerFailedPoint) {
   const Result far = Transform("1965:1", "2000", 5640000, 4352000);
   EXPECT_EQ(far.status, Status::kRefinementArea);
