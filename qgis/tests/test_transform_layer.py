@@ -168,6 +168,48 @@ def test_transformlayer_skips_a_feature_that_fails_and_keeps_the_rest(run):
     assert "punkt poza obszarem strefy 1 układu 1965" in feedback.errors[0]
 
 
+@pytest.mark.parametrize("wkt,epsg,target,most_vertices", [
+    # Across 160 degrees of longitude into a 6-degree zone: a bounded line
+    # (it used to ask for 340 million pieces and end in a MemoryError).
+    ("LINESTRING(-60 52, 100 52)", 4326, "1942-6:21", (1 << 16) + 1),
+    # 1.4 km across Greenwich into the 1942 datum: a short line stays short
+    # (longitudes on both sides of 0 are no longer a turn apart).
+    ("LINESTRING(-0.01 51.48, 0.01 51.48)", 4326, "krasovsky", 10),
+    ("LINESTRING(-74.01 40.7, -73.99 40.7)", 4326, "krasovsky", 10),
+])
+def test_transformlayer_far_and_western_lines(run, wkt, epsg, target, most_vertices):
+    layer = memory_layer("LineString", epsg, [(wkt, ["linia"]), ("LINESTRING(20 52, 20.1 52)",
+                                                                 ["w Polsce"])],
+                         [("id", QVariant.String)])
+    result, feedback = run("arkusz:transformlayer", {"INPUT": layer, "TARGET": target,
+                                                     "OUTPUT": "memory:"})
+    out = {f["id"]: f.geometry() for f in open_layer(result["OUTPUT"]).getFeatures()}
+    assert set(out) == {"linia", "w Polsce"} and not feedback.errors
+    line = lines_of(out["linia"])[0]
+    assert len(line) <= most_vertices
+    if target == "krasovsky":  # west stays west, within metres of the source
+        source = QgsGeometry.fromWkt(wkt).asPolyline()
+        assert abs(line[0][0] - source[0].x()) < 0.01
+        assert abs(line[-1][0] - source[-1].x()) < 0.01
+
+
+class _Bending:
+    """A stand-in transformer whose image of a straight edge bends without end."""
+    source_kind = target_kind = "plane"
+
+    def transform(self, x, y, return_status=True):
+        x = numpy.asarray(x, dtype=float)
+        return x * x * 1e6, numpy.asarray(y, dtype=float), numpy.zeros(len(x), dtype=int)
+
+
+def test_an_edge_that_needs_too_many_pieces_fails_as_a_point_would(qgis_app):
+    from arkusz_qgis.algorithms.densify import LineTransformer, PointFailed
+    with pytest.raises(PointFailed) as failure:
+        LineTransformer(_Bending()).line([0.0, 1.0], [0.0, 1e6])
+    x, y, reason = failure.value.args
+    assert (x, y) == (0.0, 0.0) and "podziel ją" in reason
+
+
 def test_transformlayer_empty_layer_gives_an_empty_layer(run):
     empty = memory_layer("LineString", 2180, [])
     result, _ = run("arkusz:transformlayer", {"INPUT": empty, "TARGET": "2000:7",

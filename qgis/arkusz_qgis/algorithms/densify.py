@@ -17,6 +17,11 @@ in a geodetic one with a degree of latitude as 111.32 km and of longitude as
 that times the cosine of the latitude (good to 1 %, enough for a tolerance).
 The module's geodetic results are unrounded degrees; a noise in the second
 differences would only make the pieces shorter.
+
+An edge is cut into at most MOST_PIECES pieces (as the library cuts the
+outlines of sheets): an edge that would need more, one that runs far out of
+the target system's area where its image bends without end, fails as a
+point would, with a Polish reason, rather than filling the memory.
 """
 
 import numpy
@@ -24,6 +29,7 @@ import numpy
 TOLERANCE_METRES = 0.01
 SAMPLE_STEP_METRES = 5000.0
 METRES_PER_DEGREE = 111320.0
+MOST_PIECES = 1 << 16
 
 
 def _ground_offsets(dx, dy, latitude, geodetic):
@@ -80,7 +86,7 @@ class LineTransformer:
         samples = self._sample_counts(xs, ys)
         params = _edge_params(samples)
         sx, sy, _ = self.points(*_along(params, xs, ys))
-        pieces = self._piece_counts(samples, sx, sy)
+        pieces = self._piece_counts(samples, sx, sy, xs, ys)
         params = _edge_params(pieces)
         extra = [None if v is None else numpy.asarray(v, dtype=float) for v in (zs, ms)]
         px, py, pz, pm = _along(params, xs, ys, *extra)
@@ -91,10 +97,14 @@ class LineTransformer:
         """Steps per edge for the samples: at most SAMPLE_STEP_METRES, at least two."""
         lengths = _ground_offsets(numpy.diff(xs), numpy.diff(ys), (ys[:-1] + ys[1:]) / 2,
                                   self.source_geodetic)
-        return numpy.maximum(2, numpy.ceil(lengths / SAMPLE_STEP_METRES)).astype(int)
+        counts = numpy.ceil(lengths / SAMPLE_STEP_METRES)
+        for edge in numpy.flatnonzero(~(counts <= MOST_PIECES)):
+            raise _too_long(xs, ys, edge)
+        return numpy.maximum(2, counts).astype(int)
 
-    def _piece_counts(self, samples, sx, sy):
-        """The fewest equal pieces per edge whose chords stay within the tolerance."""
+    def _piece_counts(self, samples, sx, sy, xs, ys):
+        """The fewest equal pieces per edge whose chords stay within the
+        tolerance; (xs, ys) the source vertices, named by a failure."""
         pieces = numpy.ones(len(samples), dtype=int)
         start = 0
         for edge, steps in enumerate(samples):
@@ -107,9 +117,20 @@ class LineTransformer:
             # doubled for safety; it shrinks with the square of the piece.
             largest = float(second.max()) if len(second) else 0.0
             needed = steps * numpy.sqrt(largest / (4 * TOLERANCE_METRES))
+            if not needed <= MOST_PIECES:
+                raise _too_long(xs, ys, edge)
             pieces[edge] = max(1, int(numpy.ceil(needed)))
             start += steps
         return pieces
+
+
+def _too_long(xs, ys, index):
+    """The failure of an edge that needs more than MOST_PIECES pieces, named
+    by its first vertex."""
+    return PointFailed(float(xs[index]), float(ys[index]),
+                       "krawędź od tego punktu wymagałaby ponad {} odcinków, by w układzie "
+                       "docelowym trzymać się 1 cm prawdziwego obrazu (zbyt długa albo "
+                       "wychodzi daleko poza obszar układu); podziel ją".format(MOST_PIECES))
 
 
 def _edge_params(counts):
