@@ -3,26 +3,36 @@
 // name, the point transformation (engine, refinement, heights, the reason a
 // point has no result), the sheet questions and the fields of a sheet record;
 // the sheet indexes and overlaps come from the GIS layer. The work runs with
-// the interpreter lock released. The libraries' messages never reach the
-// terminal: the operations layer collects those of its points, and a sink
-// installed at import drops any other.
+// the interpreter lock released, in blocks: between two blocks (and every few
+// hundredths of a second of an index) the call looks for Ctrl-C and asks the
+// caller's cancel(), so a long call stops soon after either. The libraries'
+// messages never reach the terminal: the operations layer collects those of
+// its points, a sink installed at import drops any other, and GDAL's messages
+// go to a quiet handler pushed for the calling thread around every GDAL call
+// (never a process-wide one: QGIS hosts the module).
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <limits>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <cpl_error.h>
 #include <ogr_geometry.h>
 
 #include "geodesy/zazozo.h"
 #include "gis/sheet_gis.h"
 #include "operations/designation.h"
+#include "operations/interruption.h"
 #include "operations/sheets.h"
 #include "operations/systems.h"
 #include "operations/transformation.h"
@@ -39,6 +49,83 @@ namespace {
 class InputError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// The caller's cancel() answered true: arkusz.Cancelled.
+class CancelledError : public std::runtime_error {
+ public:
+  CancelledError() : std::runtime_error("przerwano") {}
+};
+
+// How many points a block of Transformer.transform holds, and of the
+// questions asked point by point (sheet_of, zone_1965): the work between two
+// looks for Ctrl-C and cancel(), and all the memory a call takes besides its
+// results.
+constexpr std::size_t kTransformBlock = 65536;
+constexpr std::size_t kPointBlock = 8192;
+
+// GDAL's messages (warnings of an unclosed ring, errors of a geometry it
+// cannot read) silenced for the calling thread while the object lives. GDAL
+// keeps a stack of handlers per thread; a process-wide handler would silence
+// the host (QGIS) too.
+class QuietGdal {
+ public:
+  QuietGdal() { CPLPushErrorHandler(CPLQuietErrorHandler); }
+  ~QuietGdal() { CPLPopErrorHandler(); }
+  QuietGdal(const QuietGdal&) = delete;
+  QuietGdal& operator=(const QuietGdal&) = delete;
+};
+
+// The ways a caller stops a long call: Ctrl-C (whatever the interpreter's
+// signal handlers raise, KeyboardInterrupt by default) and a cancel()
+// callable that answers true (arkusz.Cancelled).
+class Stop {
+ public:
+  explicit Stop(py::object cancel) : cancel_(std::move(cancel)) {
+    if (!cancel_.is_none() && !PyCallable_Check(cancel_.ptr())) {
+      throw py::type_error("cancel musi być funkcją bez argumentów albo None");
+    }
+  }
+  Stop(const Stop&) = delete;
+  Stop& operator=(const Stop&) = delete;
+
+  // With the interpreter lock: raises what a signal handler raised, or
+  // Cancelled when cancel() answers true (or what cancel() raised).
+  void Check() const {
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    if (cancel_.is_none()) return;
+    const py::object answer = cancel_();
+    const int yes = PyObject_IsTrue(answer.ptr());
+    if (yes < 0) throw py::error_already_set();
+    if (yes != 0) throw CancelledError();
+  }
+
+  // The question the GIS layer asks without the interpreter lock (from any
+  // thread): true stops it with ops::Interrupted; what stopped it is kept
+  // for Raise.
+  std::function<bool()> Question() {
+    return [this] {
+      if (stopped_) return true;
+      py::gil_scoped_acquire gil;
+      try {
+        Check();
+        return false;
+      } catch (...) {
+        stopped_ = std::current_exception();
+        return true;
+      }
+    };
+  }
+
+  // After ops::Interrupted: raises what stopped the call.
+  [[noreturn]] void Raise() const {
+    if (stopped_) std::rethrow_exception(stopped_);
+    throw CancelledError();
+  }
+
+ private:
+  py::object cancel_;
+  std::exception_ptr stopped_;
 };
 
 // ------------------------------------------------------------------ systems
@@ -112,8 +199,9 @@ class Transformation {
   // pyproj gives it. Runs without the interpreter lock; the caller holds the
   // arrays.
   void Run(std::size_t count, const double* in1, const double* in2, const double* in3, double* out1,
-           double* out2, double* out3, std::int8_t* status) const {
-    std::vector<ops::Status> states(count, ops::Status::kOk);
+           double* out2, double* out3, std::int8_t* status,
+           std::vector<ops::Status>& states) const {
+    states.assign(count, ops::Status::kOk);
     transformation_.Run(count, in1, in2, in3, out1, out2, out3, states.data());
     const double inf = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < count; ++i) {
@@ -151,25 +239,46 @@ using StatusArray = py::array_t<std::int8_t, py::array::c_style>;
 
 // The arrays of one call, all of `count` elements (checked by the caller in
 // Python, checked again here since a wrong size would write out of bounds).
+// The outputs are the call's own, never the caller's: the Python layer copies
+// them into the caller's arrays (inplace) once the whole call has succeeded.
+// Without heights (in3 None) every point has none; without out3 the third
+// results are dropped. Block by block, each without the interpreter lock, so
+// that the memory a call takes besides its results is a block's, and Ctrl-C
+// and cancel() are looked for between blocks.
 void TransformArrays(const Transformation& transformation, DoubleArray in1, DoubleArray in2,
-                     DoubleArray in3, DoubleArray out1, DoubleArray out2, DoubleArray out3,
-                     StatusArray status) {
+                     std::optional<DoubleArray> in3, DoubleArray out1, DoubleArray out2,
+                     std::optional<DoubleArray> out3, StatusArray status, py::object cancel) {
+  Stop stop(std::move(cancel));
   const auto count = static_cast<std::size_t>(in1.size());
-  for (const py::ssize_t size :
-       {in2.size(), in3.size(), out1.size(), out2.size(), out3.size(), status.size()}) {
+  for (const py::ssize_t size : {in2.size(), out1.size(), out2.size(), status.size(),
+                                 in3 ? in3->size() : in1.size(), out3 ? out3->size() : in1.size()}) {
     if (static_cast<std::size_t>(size) != count) {
       throw InputError("tablice współrzędnych mają różne długości");
     }
   }
   const double* p_in1 = in1.data();
   const double* p_in2 = in2.data();
-  const double* p_in3 = in3.data();
+  const double* p_in3 = in3 ? in3->data() : nullptr;
   double* p_out1 = out1.mutable_data();
   double* p_out2 = out2.mutable_data();
-  double* p_out3 = out3.mutable_data();
+  double* p_out3 = out3 ? out3->mutable_data() : nullptr;
   std::int8_t* p_status = status.mutable_data();
-  py::gil_scoped_release release;
-  transformation.Run(count, p_in1, p_in2, p_in3, p_out1, p_out2, p_out3, p_status);
+  const std::size_t block = std::min(count, kTransformBlock);
+  std::vector<double> no_heights(p_in3 ? 0 : block, std::numeric_limits<double>::quiet_NaN());
+  std::vector<double> dropped(p_out3 ? 0 : block);
+  std::vector<ops::Status> states;
+  stop.Check();
+  for (std::size_t start = 0; start < count; start += block) {
+    const std::size_t n = std::min(block, count - start);
+    {
+      py::gil_scoped_release release;
+      transformation.Run(n, p_in1 + start, p_in2 + start,
+                         p_in3 ? p_in3 + start : no_heights.data(), p_out1 + start,
+                         p_out2 + start, p_out3 ? p_out3 + start : dropped.data(),
+                         p_status + start, states);
+    }
+    stop.Check();
+  }
 }
 
 py::dict StatusTexts() {
@@ -197,6 +306,23 @@ ops::Sheet Decode(const std::string& designation, const std::optional<std::strin
   ops::DecodeResult result = ops::DecodeSheet(*chosen, designation);
   if (!result.ok) throw InputError(result.reason);
   return result.sheet;
+}
+
+// A designation as Python gives it: text only (bytes are refused, as by
+// sheet_bounds).
+std::string Text(const py::handle& value, const char* what) {
+  if (!py::isinstance<py::str>(value)) {
+    const std::string type = py::str(py::type::handle_of(value).attr("__name__"));
+    throw py::type_error(std::string(what) + " musi być tekstem (str), nie " +
+                         (py::isinstance<py::bytes>(value) ? std::string("bajtami") : type));
+  }
+  return value.cast<std::string>();
+}
+
+ops::Sheet DecodeText(const py::object& designation, const py::object& scheme) {
+  std::optional<std::string> scheme_name;
+  if (!scheme.is_none()) scheme_name = Text(scheme, "układ arkuszy");
+  return Decode(Text(designation, "godło"), scheme_name);
 }
 
 std::vector<ops::Sheet> DecodeMany(const std::vector<std::string>& designations,
@@ -229,6 +355,7 @@ py::array_t<double> OutlineOf(const ops::Sheet& sheet, const std::optional<std::
   const ops::System to = target ? LayerSystem(*target) : ops::OwnSystem(sheet);
   std::vector<ops::Point> points;
   {
+    const QuietGdal quiet;
     py::gil_scoped_release release;
     points = ops::Outline(sheet, to, Options(refine));
   }
@@ -329,7 +456,9 @@ void CheckSameSize(const PointArrayIn& x, const PointArrayIn& y) {
 // or source raise ValueError even for no points.
 py::tuple SheetsOfPoints(PointArrayIn x, PointArrayIn y, std::int32_t scale,
                          const std::string& scheme, std::int32_t zone,
-                         const std::optional<std::string>& source, bool refine) {
+                         const std::optional<std::string>& source, bool refine,
+                         py::object cancel) {
+  Stop stop(std::move(cancel));
   CheckSameSize(x, y);
   ops::DesignationRequest request;
   request.scheme = SchemeOf(scheme);
@@ -341,26 +470,31 @@ py::tuple SheetsOfPoints(PointArrayIn x, PointArrayIn y, std::int32_t scale,
   const auto count = static_cast<std::size_t>(x.size());
   const double* px = x.data();
   const double* py_ = y.data();
-  std::vector<ops::Designation> found(count);
-  {
-    py::gil_scoped_release release;
-    for (std::size_t i = 0; i < count; ++i) found[i] = designation.Of({px[i], py_[i]});
-  }
-  py::list designations, reasons;
-  for (const ops::Designation& item : found) {
-    if (item.designation.empty()) {
-      designations.append(py::none());
-      reasons.append(py::str(item.reason));
-    } else {
-      designations.append(py::str(item.designation));
-      reasons.append(py::none());
+  py::list designations(count), reasons(count);
+  std::vector<ops::Designation> found;
+  stop.Check();
+  for (std::size_t start = 0; start < count; start += kPointBlock) {
+    const std::size_t n = std::min(kPointBlock, count - start);
+    found.assign(n, {});
+    {
+      py::gil_scoped_release release;
+      for (std::size_t i = 0; i < n; ++i) found[i] = designation.Of({px[start + i], py_[start + i]});
     }
+    for (std::size_t i = 0; i < n; ++i) {
+      const ops::Designation& item = found[i];
+      const bool none = item.designation.empty();
+      designations[start + i] = none ? py::object(py::none()) : py::str(item.designation);
+      reasons[start + i] = none ? py::object(py::str(item.reason)) : py::none();
+    }
+    stop.Check();
   }
   return py::make_tuple(designations, reasons);
 }
 
 py::array_t<std::int32_t> ZonesOfPoints(PointArrayIn x, PointArrayIn y,
-                                        const std::optional<std::string>& source, bool refine) {
+                                        const std::optional<std::string>& source, bool refine,
+                                        py::object cancel) {
+  Stop stop(std::move(cancel));
   CheckSameSize(x, y);
   const std::optional<ops::System> from = SourceSystem(source);
   if (from) {
@@ -378,93 +512,140 @@ py::array_t<std::int32_t> ZonesOfPoints(PointArrayIn x, PointArrayIn y,
   const double* px = x.data();
   const double* py_ = y.data();
   std::int32_t* out = zones.mutable_data();
-  {
-    py::gil_scoped_release release;
-    for (std::size_t i = 0; i < count; ++i) {
-      out[i] = ops::Zone1965OfPoint(from, {px[i], py_[i]}, settings).zone;
+  stop.Check();
+  for (std::size_t start = 0; start < count; start += kPointBlock) {
+    const std::size_t end = std::min(count, start + kPointBlock);
+    {
+      py::gil_scoped_release release;
+      for (std::size_t i = start; i < end; ++i) {
+        out[i] = ops::Zone1965OfPoint(from, {px[i], py_[i]}, settings).zone;
+      }
     }
+    stop.Check();
   }
   return zones;
 }
 
 // ------------------------------------------------------------------ areas
 
+// The bound on the sheets of one call (max_sheets; None is no bound).
+std::size_t MaxSheets(const std::optional<std::int64_t>& max_sheets) {
+  if (!max_sheets) return 0;
+  if (*max_sheets <= 0) {
+    throw InputError("max_sheets to dodatnia liczba arkuszy albo None (bez ograniczenia), nie " +
+                     std::to_string(*max_sheets));
+  }
+  return static_cast<std::size_t>(*max_sheets);
+}
+
 gis::IndexRequest Request(const std::string& scheme, std::int32_t scale, std::int32_t zone,
-                          bool refine) {
+                          bool refine, const std::optional<std::int64_t>& max_sheets) {
   gis::IndexRequest request;
   request.scheme = SchemeOf(scheme);
   request.scale = scale;
   request.zone = zone;
   request.options.refine1965 = refine;
+  request.maxSheets = MaxSheets(max_sheets);
   return request;
 }
 
-std::vector<ops::Sheet> IndexOver(gis::IndexRequest request, gis::Area area) {
+// Runs a walk of the GIS layer without the interpreter lock, GDAL quiet,
+// stopped by Ctrl-C or cancel(): raises what stopped it, nothing partial
+// returned. The bound on the sheets is named as the Python caller sets it.
+template <typename Walk>
+auto Walked(gis::IndexRequest& request, py::object cancel, Walk walk) {
+  Stop stop(std::move(cancel));
+  stop.Check();
+  request.interrupted = stop.Question();
+  try {
+    const QuietGdal quiet;
+    py::gil_scoped_release release;
+    return walk();
+  } catch (const ops::Interrupted&) {
+    stop.Raise();
+  } catch (const ops::Error& error) {
+    // The GIS layer's refusal of an index beyond maxSheets.
+    const std::string text = error.what();
+    if (request.maxSheets != 0 && text.rfind("indeks przekracza ", 0) == 0) {
+      throw InputError(text + " (albo podnieś ograniczenie max_sheets=" +
+                       std::to_string(request.maxSheets) +
+                       ": podaj większe max_sheets, a max_sheets=None znosi je)");
+    }
+    throw;
+  }
+}
+
+std::vector<ops::Sheet> IndexOver(gis::IndexRequest request, const gis::Area& area,
+                                  py::object cancel) {
   if (request.scheme == ops::Scheme::k1965 && request.zone == 0 &&
       area.system.system == zazozo::cs1965) {
     request.zone = area.system.zone;
   }
-  py::gil_scoped_release release;
-  return gis::SheetIndex(request, area);
+  return Walked(request, std::move(cancel), [&] { return gis::SheetIndex(request, area); });
 }
 
 std::vector<ops::Sheet> IndexBox(const std::string& scheme, std::int32_t scale, std::int32_t zone,
                                  const std::string& system, double a_min, double b_min,
-                                 double a_max, double b_max, bool refine) {
+                                 double a_max, double b_max, bool refine,
+                                 std::optional<std::int64_t> max_sheets, py::object cancel) {
   const ops::System ref = LayerSystem(system);
-  return IndexOver(Request(scheme, scale, zone, refine),
-                   gis::BoxArea(ref, a_min, b_min, a_max, b_max));
+  gis::IndexRequest request = Request(scheme, scale, zone, refine, max_sheets);
+  return IndexOver(std::move(request), gis::BoxArea(ref, a_min, b_min, a_max, b_max),
+                   std::move(cancel));
 }
 
-void CheckPolygons(const OGRGeometry& geometry) {
-  const OGRwkbGeometryType type = wkbFlatten(geometry.getGeometryType());
-  if (type != wkbPolygon && type != wkbMultiPolygon) {
-    throw InputError("obszar musi być wielokątem albo wielokątem złożonym (Polygon, MultiPolygon)");
-  }
-  if (geometry.IsEmpty()) throw InputError("obszar jest pusty");
+// A geometry the caller gave as an area: polygons only, rings closed, a ring
+// that crosses itself made valid, coordinates within the system's range (the
+// GIS layer's rules, as for the program's --area).
+gis::Area AreaFrom(const ops::System& system, std::unique_ptr<OGRGeometry> geometry) {
+  const QuietGdal quiet;
+  return gis::AreaOf(system, std::move(geometry), "obszar");
 }
 
 std::vector<ops::Sheet> IndexGeoJson(const std::string& scheme, std::int32_t scale,
                                      std::int32_t zone, const std::string& system,
-                                     const std::string& geojson, bool refine) {
-  gis::Area area;
-  area.system = LayerSystem(system);
-  area.geometry.reset(OGRGeometryFactory::createFromGeoJson(geojson.c_str()));
-  if (!area.geometry) throw InputError("obszar nie jest poprawną geometrią GeoJSON");
-  CheckPolygons(*area.geometry);
-  return IndexOver(Request(scheme, scale, zone, refine), std::move(area));
+                                     const std::string& geojson, bool refine,
+                                     std::optional<std::int64_t> max_sheets, py::object cancel) {
+  const ops::System ref = LayerSystem(system);
+  gis::IndexRequest request = Request(scheme, scale, zone, refine, max_sheets);
+  std::unique_ptr<OGRGeometry> geometry;
+  {
+    const QuietGdal quiet;
+    geometry.reset(OGRGeometryFactory::createFromGeoJson(geojson.c_str()));
+  }
+  if (!geometry) throw InputError("obszar nie jest poprawną geometrią GeoJSON");
+  return IndexOver(std::move(request), AreaFrom(ref, std::move(geometry)), std::move(cancel));
 }
 
 std::vector<ops::Sheet> IndexWkb(const std::string& scheme, std::int32_t scale, std::int32_t zone,
-                                 const std::string& system, const py::bytes& wkb, bool refine) {
+                                 const std::string& system, const py::bytes& wkb, bool refine,
+                                 std::optional<std::int64_t> max_sheets, py::object cancel) {
+  const ops::System ref = LayerSystem(system);
+  gis::IndexRequest request = Request(scheme, scale, zone, refine, max_sheets);
   const std::string bytes = wkb;
-  gis::Area area;
-  area.system = LayerSystem(system);
   OGRGeometry* geometry = nullptr;
-  if (OGRGeometryFactory::createFromWkb(bytes.data(), nullptr, &geometry, bytes.size()) !=
-          OGRERR_NONE ||
-      geometry == nullptr) {
-    delete geometry;
-    throw InputError("obszar nie jest poprawną geometrią WKB");
+  OGRErr read = OGRERR_NONE;
+  {
+    const QuietGdal quiet;
+    read = OGRGeometryFactory::createFromWkb(bytes.data(), nullptr, &geometry, bytes.size());
   }
-  area.geometry.reset(geometry);
-  CheckPolygons(*area.geometry);
-  return IndexOver(Request(scheme, scale, zone, refine), std::move(area));
+  std::unique_ptr<OGRGeometry> held(geometry);
+  if (read != OGRERR_NONE || !held) throw InputError("obszar nie jest poprawną geometrią WKB");
+  return IndexOver(std::move(request), AreaFrom(ref, std::move(held)), std::move(cancel));
 }
 
 std::vector<std::pair<ops::Sheet, double>> OverlapOf(const ops::Sheet& sheet,
                                                      const std::string& scheme, std::int32_t scale,
                                                      std::int32_t zone, double min_share,
-                                                     bool refine) {
+                                                     bool refine,
+                                                     std::optional<std::int64_t> max_sheets,
+                                                     py::object cancel) {
   if (!(min_share >= 0 && min_share <= 1)) {
     throw InputError("najmniejszy udział to liczba od 0 do 1");
   }
-  const gis::IndexRequest request = Request(scheme, scale, zone, refine);
-  std::vector<gis::OverlapItem> items;
-  {
-    py::gil_scoped_release release;
-    items = gis::Overlap(sheet, request, min_share);
-  }
+  gis::IndexRequest request = Request(scheme, scale, zone, refine, max_sheets);
+  std::vector<gis::OverlapItem> items = Walked(
+      request, std::move(cancel), [&] { return gis::Overlap(sheet, request, min_share); });
   std::vector<std::pair<ops::Sheet, double>> result;
   result.reserve(items.size());
   for (gis::OverlapItem& item : items) result.emplace_back(std::move(item.sheet), item.share);
@@ -489,9 +670,21 @@ PYBIND11_MODULE(_arkusz, m) {
 
   // The layers' errors of input, and our own, as ValueError with their
   // Polish text.
+  // arkusz.Cancelled: a long call stopped by its cancel(); nothing partial
+  // is returned.
+  static py::exception<CancelledError> cancelled(m, "Cancelled", PyExc_Exception);
+  cancelled.attr("__module__") = "arkusz";
+  cancelled.attr("__doc__") =
+      "Długie wywołanie przerwane, bo funkcja cancel() odpowiedziała True (\"przerwano\").";
+
   py::register_exception_translator([](std::exception_ptr error) {
     try {
       if (error) std::rethrow_exception(error);
+    } catch (const CancelledError& e) {
+      PyErr_SetString(cancelled.ptr(), e.what());
+    } catch (const std::bad_alloc&) {
+      PyErr_SetString(PyExc_MemoryError,
+                      "brak pamięci: za dużo danych naraz (podziel je na mniejsze części)");
     } catch (const InputError& e) {
       PyErr_SetString(PyExc_ValueError, e.what());
     } catch (const ops::Error& e) {
@@ -507,6 +700,7 @@ PYBIND11_MODULE(_arkusz, m) {
   m.attr("ENGINES") = py::tuple(py::cast(ops::EngineNames()));
   m.attr("SYSTEM_HELP") = py::str(ops::kSystemHelp);
   m.attr("SHEET_FIELDS") = SheetFields();
+  m.attr("MAX_SHEETS") = py::int_(gis::kMaxSheetsInMemory);
 
   m.def("_system", &SystemInfo, py::arg("name"));
 
@@ -523,7 +717,8 @@ PYBIND11_MODULE(_arkusz, m) {
       .def_property_readonly("refine", &Transformation::refine)
       .def("reason", &Transformation::reason, py::arg("code"));
   m.def("_transform", &TransformArrays, py::arg("transformation"), py::arg("in1"), py::arg("in2"),
-        py::arg("in3"), py::arg("out1"), py::arg("out2"), py::arg("out3"), py::arg("status"));
+        py::arg("in3").none(true), py::arg("out1"), py::arg("out2"), py::arg("out3").none(true),
+        py::arg("status"), py::arg("cancel").none(true));
 
   py::class_<ops::Sheet>(m, "Sheet", R"doc(
 Arkusz mapy (a map sheet) of the 1965, 2000 or 1992 scheme.
@@ -550,7 +745,7 @@ Attributes:
         "properties" (the record), so shapely.geometry.shape(sheet) and
         geopandas.GeoDataFrame.from_features(sheets) both take it.
 )doc")
-      .def(py::init(&Decode), py::arg("designation"), py::arg("scheme") = py::none(),
+      .def(py::init(&DecodeText), py::arg("designation"), py::arg("scheme") = py::none(),
            "Sheet(designation, scheme=None): decodes one designation (see sheet_bounds); raises "
            "ValueError with the reason.")
       .def_property_readonly(
@@ -617,9 +812,10 @@ Raises ValueError for an unknown system.
   m.def("_scheme_scales",
         [](const std::string& scheme) { return ops::SchemeScales(SchemeOf(scheme)); });
   m.def("_sheets_of_points", &SheetsOfPoints, py::arg("x"), py::arg("y"), py::arg("scale"),
-        py::arg("scheme"), py::arg("zone"), py::arg("source"), py::arg("refine"));
+        py::arg("scheme"), py::arg("zone"), py::arg("source"), py::arg("refine"),
+        py::arg("cancel").none(true));
   m.def("_zones_of_points", &ZonesOfPoints, py::arg("x"), py::arg("y"), py::arg("source"),
-        py::arg("refine"));
+        py::arg("refine"), py::arg("cancel").none(true));
   m.def("_index_box", &IndexBox);
   m.def("_index_geojson", &IndexGeoJson);
   m.def("_index_wkb", &IndexWkb);

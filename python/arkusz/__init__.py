@@ -16,24 +16,36 @@ plain ``2000`` takes the zone from the millions of Y as a source, from the
 longitude as a target), ``local``; EPSG codes also as ``"EPSG:2180"``.
 
 Bad input (an unknown system, scheme or scale, a designation that is no
-designation, arrays of the wrong kind) raises ``ValueError`` or ``TypeError``
-with a Polish message, the library's own where it has one. A point that cannot
-be transformed never raises unless asked: it comes back as ``inf``, and
-``Transformer.status`` says why. Nothing is ever printed.
+designation, arrays of the wrong kind, an area that is no polygon or lies
+outside its system) raises ``ValueError`` or ``TypeError`` with a Polish
+message, the library's own where it has one; memory that runs out raises
+``MemoryError`` with a Polish message. A point that cannot be transformed
+never raises unless asked: it comes back as ``inf``, and the status says why.
+Nothing is ever printed (GDAL's messages included).
+
+The long calls (``Transformer.transform``, ``sheet_of``, ``zone_1965``,
+``sheet_index``, ``overlap``) work in blocks and stop soon after Ctrl-C
+(``KeyboardInterrupt``) or when the callable given as their ``cancel``
+keyword answers true (``Cancelled``); nothing partial is returned and arrays
+given with ``inplace=True`` are left as they were. A sheet index holds at
+most ``max_sheets`` sheets (``MAX_SHEETS``, a million, by default).
 """
 
 import collections
 import json
 import numbers
+import threading
 
 import numpy
 
 from . import _arkusz
-from ._arkusz import Sheet
+from ._arkusz import Cancelled, Sheet
 
 __all__ = [
+    "Cancelled",
     "ENGINES",
     "Family",
+    "MAX_SHEETS",
     "SHEET_FIELDS",
     "STATUS_TEXTS",
     "SYSTEM_HELP",
@@ -65,6 +77,12 @@ __all__ = [
 #: easting beyond its zone's strip. ``Transformer.reason`` gives the text of
 #: a code on one pair of systems.
 STATUS_TEXTS = dict(_arkusz.STATUS_TEXTS)
+
+#: The bound ``sheet_index`` and ``overlap`` put on the sheets of one call
+#: unless told otherwise (``max_sheets``): a million, some 1:10 000 sheets
+#: of the 2000 scheme over a country ten times Poland's size, and some
+#: hundreds of megabytes of ``Sheet`` objects.
+MAX_SHEETS = int(_arkusz.MAX_SHEETS)
 
 #: The names the ``engine`` keyword of Transformer takes.
 ENGINES = tuple(_arkusz.ENGINES)
@@ -180,7 +198,9 @@ def _as_float_array(value, name):
     return numpy.asarray(array, dtype=numpy.float64, order="C")
 
 
-def _returned(array, kind, shape):
+def _returned(array, kind, shape, mask=None):
+    if mask is not None:
+        return numpy.ma.MaskedArray(array.reshape(shape), mask=mask.reshape(shape))
     if kind == "scalar":
         return array.reshape(-1)[0].item()
     if kind == "list":
@@ -188,6 +208,32 @@ def _returned(array, kind, shape):
     if kind == "tuple":
         return tuple(array.reshape(shape).tolist())
     return array.reshape(shape)
+
+
+def _mask(*values):
+    """The points masked in any of the values (a bool array), None when none is masked."""
+    masks = [numpy.ma.getmaskarray(v) for v in values if numpy.ma.isMaskedArray(v)]
+    if not masks:
+        return None
+    mask = masks[0]
+    for other in masks[1:]:
+        if other.shape != mask.shape:
+            raise ValueError(
+                f"maski współrzędnych muszą mieć ten sam kształt (są {mask.shape} i {other.shape})"
+            )
+        mask = mask | other
+    return mask
+
+
+def _empty(shape, dtype=numpy.float64):
+    """A new array for results; MemoryError with a Polish text when memory runs out."""
+    try:
+        return numpy.empty(shape, dtype=dtype)
+    except MemoryError:
+        count = int(numpy.prod(shape, dtype=numpy.int64))
+        raise MemoryError(
+            f"brak pamięci na wyniki {count} punktów (podziel dane na mniejsze części)"
+        ) from None
 
 
 def _check_inplace(value, name):
@@ -201,6 +247,18 @@ def _check_inplace(value, name):
             f"inplace=True wymaga tablicy numpy float64, ciągłej i zapisywalnej "
             f"(współrzędne {name})"
         )
+
+
+def _check_apart(named):
+    """Arrays written in place must not share memory: each result would overwrite another's."""
+    for i, (first, a) in enumerate(named):
+        for second, b in named[i + 1:]:
+            if numpy.may_share_memory(a, b):
+                raise ValueError(
+                    f"inplace=True: tablice {first} i {second} zajmują tę samą pamięć "
+                    f"(widoki jednej tablicy); wyniki nadpisałyby się nawzajem, "
+                    f"podaj osobne tablice"
+                )
 
 
 # ---------------------------------------------------------------- transformation
@@ -252,9 +310,16 @@ class Transformer:
         self.refine_in_force = self._core.refine
         self.angles = angles
         self.engine = self._core.engine
-        #: int8 array of the last call's status per point (0 = a result;
-        #: see STATUS_TEXTS), shaped as its input; an int for scalar input.
-        self.status = None
+        self._calls = threading.local()
+
+    @property
+    def status(self):
+        """The status per point of the last ``transform`` that this thread made
+        with this transformer (None before the first): an int8 array shaped as
+        its input (0 = a result; see STATUS_TEXTS), an int for scalar input.
+        Each thread sees its own calls only; ``return_status=True`` gives the
+        status of the call itself."""
+        return getattr(self._calls, "status", None)
 
     def reason(self, code):
         """The Polish reason of a status code on this pair: ``STATUS_TEXTS[code]``,
@@ -267,7 +332,9 @@ class Transformer:
             f"angles={self.angles!r}, engine={self._core.engine!r})"
         )
 
-    def transform(self, x, y, h=None, *, inplace=False, return_status=False, errcheck=False):
+    def transform(
+        self, x, y, h=None, *, inplace=False, return_status=False, errcheck=False, cancel=None
+    ):
         """Transforms points; returns ``(x, y)``, or ``(x, y, h)`` when h is given.
 
         x, y: the first and second coordinates: X (northing) and Y (easting)
@@ -288,23 +355,36 @@ class Transformer:
             datum, converted exactly. A height that is not known (a plane
             point without one sent into a geodetic system) comes back NaN.
         inplace: write the results into the caller's arrays x, y (and h),
-            which must then be C-contiguous writable float64 numpy arrays.
+            which must then be C-contiguous writable float64 numpy arrays
+            that share no memory (ValueError for views of one array). They
+            are written only once the whole call has succeeded: a call that
+            raises (errcheck, Ctrl-C, cancel) leaves them as they were.
             Otherwise the input is never changed.
-        return_status: also return the status array (the last element).
+        return_status: also return the status of this call's points (the
+            last element).
         errcheck: raise ValueError for the first point without a result.
+        cancel: None, or a callable without arguments asked between blocks
+            of points (QGIS: ``feedback.isCanceled``); when it answers true
+            the call raises ``Cancelled``.
 
         A point that cannot be transformed comes back as ``inf`` in every
-        coordinate; ``self.status`` (int8, shaped as x) holds for each
-        point 0 or the code of the reason (``STATUS_TEXTS``). Wrong shapes or
-        types raise ValueError or TypeError. The work runs in C++ without the
-        interpreter lock.
+        coordinate; its status (int8, shaped as x) is 0 for a result or the
+        code of the reason (``STATUS_TEXTS``). Masked arrays
+        (``numpy.ma``): a point masked in any of x, y, h is not transformed;
+        it comes back masked in every result (with the data given) and its
+        status masked too, and errcheck passes it by. Wrong shapes or types
+        raise ValueError or TypeError. The work runs in C++ without the
+        interpreter lock, in blocks of 65 536 points, Ctrl-C and cancel
+        looked for between them.
         """
         kind = _kind(x)
+        mask = _mask(x, y, h)
         if inplace:
-            for value, name in ((x, "x"), (y, "y"), (h, "h")):
-                if value is not None or name != "h":
-                    _check_inplace(value, name)
-            in1, in2 = x, y
+            named = [("x", x), ("y", y)] + ([("h", h)] if h is not None else [])
+            for name, value in named:
+                _check_inplace(value, name)
+            _check_apart(named)
+            in1, in2 = numpy.asarray(x), numpy.asarray(y)
         else:
             in1 = _as_float_array(x, "x")
             in2 = _as_float_array(y, "y")
@@ -314,44 +394,56 @@ class Transformer:
                 f"współrzędne x i y muszą mieć ten sam kształt "
                 f"(są {in1.shape} i {in2.shape})"
             )
+        in3 = None
         if h is not None:
-            in3 = h if inplace else _as_float_array(h, "h")
+            in3 = numpy.asarray(h) if inplace else _as_float_array(h, "h")
             if in3.shape != shape:
                 raise ValueError(
                     f"wysokości h muszą mieć kształt współrzędnych x, y "
                     f"(są {in3.shape} i {shape})"
                 )
-        else:
-            in3 = numpy.full(shape, numpy.nan)
-        if inplace:
-            out1, out2, out3 = in1, in2, in3
-        else:
-            out1, out2, out3 = (numpy.empty(shape) for _ in range(3))
+        if mask is not None and mask.shape != shape:
+            raise ValueError(
+                f"maska współrzędnych musi mieć ich kształt (jest {mask.shape}, a ma być {shape})"
+            )
+        out1, out2 = _empty(shape), _empty(shape)
+        out3 = _empty(shape) if in3 is not None else None
         status = numpy.zeros(shape, dtype=numpy.int8)
         _arkusz._transform(
             self._core,
             in1.reshape(-1),
             in2.reshape(-1),
-            in3.reshape(-1),
+            None if in3 is None else in3.reshape(-1),
             out1.reshape(-1),
             out2.reshape(-1),
-            out3.reshape(-1),
+            None if out3 is None else out3.reshape(-1),
             status.reshape(-1),
+            cancel,
         )
-        self.status = status.reshape(-1)[0].item() if kind == "scalar" else status
+        results = [(out1, in1), (out2, in2)] + ([(out3, in3)] if in3 is not None else [])
+        if mask is not None:
+            # Masked points are given back as they came, untransformed.
+            for out, given in results:
+                numpy.copyto(out, given, where=mask)
+            status[mask] = 0
         if errcheck and status.any():
             index = int(numpy.flatnonzero(status.reshape(-1))[0])
             code = int(status.reshape(-1)[index])
             raise ValueError(f"punkt {index}: {self.reason(code)}")
         if inplace:
-            results = [x, y] + ([h] if h is not None else [])
+            for out, given in results:
+                numpy.copyto(given, out)
+            returned = [x, y] + ([h] if h is not None else [])
         else:
-            results = [_returned(out1, kind, shape), _returned(out2, kind, shape)]
-            if h is not None:
-                results.append(_returned(out3, kind, shape))
+            returned = [_returned(out, kind, shape, mask) for out, _ in results]
+        if mask is not None:
+            status = numpy.ma.MaskedArray(status, mask=mask)
+        elif kind == "scalar":
+            status = status.reshape(-1)[0].item()
+        self._calls.status = status
         if return_status:
-            results.append(self.status)
-        return tuple(results)
+            returned.append(status)
+        return tuple(returned)
 
 
 # ---------------------------------------------------------------- sheets
@@ -410,17 +502,26 @@ def scheme_scales(scheme):
 
 def _points(x, y):
     kind = _kind(x)
+    mask = _mask(x, y)
     ax = _as_float_array(x, "x")
     ay = _as_float_array(y, "y")
     if ax.shape != ay.shape:
         raise ValueError(
             f"współrzędne x i y muszą mieć ten sam kształt (są {ax.shape} i {ay.shape})"
         )
-    return kind, ax, ay
+    if mask is not None and mask.shape != ax.shape:
+        raise ValueError(
+            f"maska współrzędnych musi mieć ich kształt (jest {mask.shape}, a ma być {ax.shape})"
+        )
+    # A zero-dimensional array is one point, answered as a scalar is.
+    if ax.ndim == 0 and kind == "array":
+        kind = "scalar"
+    return kind, ax, ay, mask
 
 
 def sheet_of(
-    x, y, scale, scheme="1965", zone=None, source=None, *, refine=True, errcheck=False
+    x, y, scale, scheme="1965", zone=None, source=None, *, refine=True, errcheck=False,
+    cancel=None,
 ):
     """The designation of the sheet of a scale that holds each point.
 
@@ -442,20 +543,26 @@ def sheet_of(
     refine: the 1965 refinement on steps through a 1965 zone.
     errcheck: raise ValueError with the reason (Polish) for the first point
         that no sheet holds, instead of giving None.
+    cancel: None, or a callable without arguments asked between blocks of
+        points; when it answers true the call raises ``Cancelled``.
 
     A point on a grid line belongs to the sheet the scheme gives it
-    (south < X <= north, west <= Y < east). Returns a str for scalar input,
-    else a list (shaped as the input) of str, with None where no sheet holds
-    the point (outside every zone or the grid, or a point the transformation
-    cannot reach). Raises ValueError for an unknown scheme or system, a bad
-    zone or a scale the scheme does not have.
+    (south < X <= north, west <= Y < east). Returns a str (or None) for a
+    scalar or a zero-dimensional array, else a list (shaped as the input) of
+    str, with None where no sheet holds the point (outside every zone or the
+    grid, or a point the transformation cannot reach) and where the point is
+    masked (``numpy.ma``; errcheck passes it by). Raises ValueError for an
+    unknown scheme or system, a bad zone or a scale the scheme does not have.
     """
-    kind, ax, ay = _points(x, y)
+    kind, ax, ay, mask = _points(x, y)
     result, reasons = _arkusz._sheets_of_points(
         ax.reshape(-1), ay.reshape(-1), int(scale), str(scheme),
         0 if zone is None else int(zone),
-        None if source is None else str(source), bool(refine),
+        None if source is None else str(source), bool(refine), cancel,
     )
+    if mask is not None:
+        for index in numpy.flatnonzero(mask.reshape(-1)):
+            result[index] = reasons[index] = None
     if errcheck:
         for index, reason in enumerate(reasons):
             if reason is not None:
@@ -467,7 +574,7 @@ def sheet_of(
     return numpy.array(result, dtype=object).reshape(ax.shape).tolist()
 
 
-def zone_1965(x, y, source=None, *, refine=True):
+def zone_1965(x, y, source=None, *, refine=True, cancel=None):
     """The 1965 zone (1..5) of each point, 0 where none takes it.
 
     Among the zones whose distortion test accepts the point, the first whose
@@ -476,16 +583,21 @@ def zone_1965(x, y, source=None, *, refine=True):
     1965 zone when ``source`` is None (the plain numbers, in any zone);
     otherwise coordinates in ``source`` (latitude, longitude in degrees for
     a geodetic one; not a geocentric one), seen in each zone's own plane.
-    Returns an int for scalar input, else an int32 array of the input's
-    shape.
+    Returns an int for a scalar or a zero-dimensional array, a list for a
+    list or tuple, else an int32 array of the input's shape (a masked array
+    for masked input, masked points masked). cancel: as for ``sheet_of``.
     """
-    kind, ax, ay = _points(x, y)
+    kind, ax, ay, mask = _points(x, y)
     zones = _arkusz._zones_of_points(
-        ax.reshape(-1), ay.reshape(-1), None if source is None else str(source), bool(refine)
+        ax.reshape(-1), ay.reshape(-1), None if source is None else str(source), bool(refine),
+        cancel,
     )
-    if kind == "scalar":
-        return int(zones[0])
     zones = zones.reshape(ax.shape)
+    if mask is not None:
+        zones[mask] = 0
+        return numpy.ma.MaskedArray(zones, mask=mask)
+    if kind == "scalar":
+        return int(zones.reshape(-1)[0])
     return zones.tolist() if kind in ("list", "tuple") else zones
 
 
@@ -545,7 +657,12 @@ def _box_system(scheme, zone, box):
 
 def _geometry_bounds(coordinates):
     """Xmin, Ymin, Xmax, Ymax (arkusz's order) of GeoJSON coordinates."""
-    array = numpy.asarray(_flatten(coordinates), dtype=float).reshape(-1, 2)
+    try:
+        array = numpy.asarray(_flatten(coordinates), dtype=float).reshape(-1, 2)
+    except (TypeError, ValueError):
+        raise ValueError("współrzędne obszaru GeoJSON muszą być parami liczb") from None
+    if not len(array):
+        raise ValueError("obszar jest pusty")
     return (array[:, 1].min(), array[:, 0].min(), array[:, 1].max(), array[:, 0].max())
 
 
@@ -554,6 +671,8 @@ def _flatten(coordinates):
         coordinates[0], numbers.Number
     ):
         return [list(coordinates[:2])]
+    if not isinstance(coordinates, (list, tuple)):
+        raise TypeError("współrzędne obszaru GeoJSON muszą być listami")
     points = []
     for item in coordinates:
         points.extend(_flatten(item))
@@ -568,7 +687,46 @@ def _as_mapping(area):
     return area
 
 
-def sheet_index(scheme, scale, area, zone=None, area_system=None, *, refine=True):
+def _check_default_range(scheme, area_system, bounds):
+    """An area in degrees by default must lie in degrees: coordinates of a
+    plane (EPSG:2180 metres) would otherwise be read as far-off longitudes."""
+    if area_system != "wgs84":
+        return
+    south, west, north, east = bounds
+    if -90 <= south <= north <= 90 and -180 <= west <= east <= 180:
+        return
+    raise ValueError(
+        f"współrzędne obszaru (x od {west:g} do {east:g}, y od {south:g} do {north:g}) "
+        f"leżą poza zakresem stopni układu wgs84, w którym układ arkuszy {scheme} bierze "
+        f"obszar bez podanego area_system; podaj area_system, np. area_system=\"1992\" "
+        f"dla metrów EPSG:2180"
+    )
+
+
+def _max_sheets(value):
+    if value is None:
+        return None
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
+        raise TypeError(
+            f"max_sheets to liczba całkowita albo None, nie {type(value).__name__}"
+        )
+    return int(value)
+
+
+def _sheet_area(sheet, area_system, refine):
+    """A sheet as an area: its rectangle in its own system, or its outline
+    (densified) in another system named by ``area_system``."""
+    own = sheet.system
+    if area_system is None or system_info(area_system).name == own:
+        return sheet.__geo_interface__, own
+    ring = sheet.outline(str(area_system), bool(refine))
+    return {"type": "Polygon", "coordinates": [ring[:, ::-1].tolist()]}, str(area_system)
+
+
+def sheet_index(
+    scheme, scale, area, zone=None, area_system=None, *, refine=True,
+    max_sheets=MAX_SHEETS, cancel=None,
+):
     """Every sheet of one scheme and scale over an area, as a list of ``Sheet``.
 
     scheme: ``"1965"``, ``"2000"`` or ``"1992"``; scale: a denominator of
@@ -578,13 +736,28 @@ def sheet_index(scheme, scale, area, zone=None, area_system=None, *, refine=True
         ``(south, west, north, east)`` in degrees); or a polygon or
         multipolygon: a GeoJSON-like mapping (GeoJSON order, easting or
         longitude first), an object with ``__geo_interface__`` (a shapely
-        or GeoPandas geometry, a Sheet), or WKB bytes.
+        or GeoPandas geometry), or WKB bytes; or a ``Sheet``, taken in its
+        own system (its outline in ``area_system`` when that names another).
+        A polygon is read as the program reads ``--area``: an unclosed ring
+        is closed, a ring that crosses itself is made valid (a bow tie
+        gives both its halves), and coordinates beyond the system's range
+        (degrees beyond -90..90, -180..180; metres beyond 1e8) raise
+        ValueError.
     zone: the 1965 zone of the sheets; None takes it from a 1965
         ``area_system``, else from the area's centre.
     area_system: the system of the area (a name as Transformer takes it);
         None: the scheme's own, i.e. a 1965 zone (``zone`` must then be
         given), the 2000 zone whose millions the area's west edge shows, or
-        WGS84 degrees for the 1992 scheme.
+        WGS84 degrees for the 1992 scheme (an area whose coordinates are no
+        degrees, e.g. EPSG:2180 metres, raises ValueError asking for it).
+    max_sheets: the most sheets the index may hold (``MAX_SHEETS``, a
+        million, by default); an index that would hold more raises
+        ValueError naming the bound, before the sheets are made where that
+        is known. None: no bound.
+    cancel: None, or a callable without arguments asked every few
+        hundredths of a second (QGIS: ``feedback.isCanceled``); when it
+        answers true the call raises ``Cancelled``. Ctrl-C stops the call
+        too (``KeyboardInterrupt``).
 
     A sheet that only touches the area is left out; 2000 sheets are taken
     in the strip of their zone. The same sheets as ``arkusz grid``, in its
@@ -594,27 +767,36 @@ def sheet_index(scheme, scale, area, zone=None, area_system=None, *, refine=True
     scheme = str(scheme)
     scale = int(scale)
     zone_arg = 0 if zone is None else int(zone)
+    most = _max_sheets(max_sheets)
     if isinstance(area, (bytes, bytearray, memoryview)):
         if area_system is None:
             if scheme == "2000":
                 raise ValueError("podaj area_system obszaru WKB w układzie 2000")
             area_system = _box_system(scheme, zone, None)
-        return _arkusz._index_wkb(scheme, scale, zone_arg, str(area_system), bytes(area), refine)
-    mapping = _as_mapping(area)
+        return _arkusz._index_wkb(
+            scheme, scale, zone_arg, str(area_system), bytes(area), refine, most, cancel
+        )
+    if isinstance(area, Sheet):
+        mapping, area_system = _sheet_area(area, area_system, refine)
+    else:
+        mapping = _as_mapping(area)
     if isinstance(mapping, dict):
         if "coordinates" not in mapping or "type" not in mapping:
             raise ValueError("obszar GeoJSON musi mieć pola type i coordinates")
         if area_system is None:
             bounds = _geometry_bounds(mapping["coordinates"])
             area_system = _box_system(scheme, zone, bounds)
+            _check_default_range(scheme, area_system, bounds)
         text = json.dumps({"type": mapping["type"], "coordinates": mapping["coordinates"]})
-        return _arkusz._index_geojson(scheme, scale, zone_arg, str(area_system), text, refine)
+        return _arkusz._index_geojson(
+            scheme, scale, zone_arg, str(area_system), text, refine, most, cancel
+        )
     try:
         box = [float(value) for value in area]
     except (TypeError, ValueError):
         raise TypeError(
             "obszar to prostokąt (Xmin, Ymin, Xmax, Ymax), geometria GeoJSON, obiekt z "
-            "__geo_interface__ albo WKB"
+            "__geo_interface__, Sheet albo WKB"
         ) from None
     if len(box) != 4:
         raise ValueError(
@@ -622,11 +804,14 @@ def sheet_index(scheme, scale, area, zone=None, area_system=None, *, refine=True
         )
     if area_system is None:
         area_system = _box_system(scheme, zone, box)
-    return _arkusz._index_box(scheme, scale, zone_arg, str(area_system), *box, refine)
+    return _arkusz._index_box(
+        scheme, scale, zone_arg, str(area_system), *box, refine, most, cancel
+    )
 
 
 def overlap(
-    designation, scheme, scale, min_share=0, *, zone=None, source_scheme=None, refine=True
+    designation, scheme, scale, min_share=0, *, zone=None, source_scheme=None, refine=True,
+    max_sheets=MAX_SHEETS, cancel=None,
 ):
     """The sheets of another scheme and scale that overlap a sheet, with shares.
 
@@ -637,6 +822,8 @@ def overlap(
         sheet's area.
     zone: the 1965 zone of the sheets sought; None takes it from the
         sheet's centre.
+    max_sheets, cancel: as for ``sheet_index`` (the bound is on the sheets
+        sought that the source sheet meets).
 
     Returns a list of ``(Sheet, share)``, the largest share first; shares
     are of the source sheet's area, measured in its own plane (the 1992
@@ -644,4 +831,7 @@ def overlap(
     """
     sheet = _sheet(designation, source_scheme)
     zone = 0 if zone is None else int(zone)
-    return _arkusz._overlap(sheet, str(scheme), int(scale), zone, float(min_share), bool(refine))
+    return _arkusz._overlap(
+        sheet, str(scheme), int(scale), zone, float(min_share), bool(refine),
+        _max_sheets(max_sheets), cancel,
+    )
