@@ -225,10 +225,10 @@ def _mask(*values):
     return mask
 
 
-def _empty(shape, dtype=numpy.float64):
+def _empty(shape, dtype=numpy.float64, make=numpy.empty):
     """A new array for results; MemoryError with a Polish text when memory runs out."""
     try:
-        return numpy.empty(shape, dtype=dtype)
+        return make(shape, dtype=dtype)
     except MemoryError:
         count = int(numpy.prod(shape, dtype=numpy.int64))
         raise MemoryError(
@@ -408,7 +408,7 @@ class Transformer:
             )
         out1, out2 = _empty(shape), _empty(shape)
         out3 = _empty(shape) if in3 is not None else None
-        status = numpy.zeros(shape, dtype=numpy.int8)
+        status = _empty(shape, numpy.int8, numpy.zeros)
         _arkusz._transform(
             self._core,
             in1.reshape(-1),
@@ -743,8 +743,9 @@ def sheet_index(
         gives both its halves), and coordinates beyond the system's range
         (degrees beyond -90..90, -180..180; metres beyond 1e8) raise
         ValueError.
-    zone: the 1965 zone of the sheets; None takes it from a 1965
-        ``area_system``, else from the area's centre.
+    zone: the 1965 zone of the sheets; None takes it from a 1965 Sheet
+        given as the area or a 1965 ``area_system``, else the zone whose
+        sheet grid holds the largest share of the area.
     area_system: the system of the area (a name as Transformer takes it);
         None: the scheme's own, i.e. a 1965 zone (``zone`` must then be
         given), the 2000 zone whose millions the area's west edge shows, or
@@ -766,6 +767,8 @@ def sheet_index(
     """
     scheme = str(scheme)
     scale = int(scale)
+    if zone is None and scheme == "1965" and isinstance(area, Sheet) and area.scheme == "1965":
+        zone = area.zone
     zone_arg = 0 if zone is None else int(zone)
     most = _max_sheets(max_sheets)
     if isinstance(area, (bytes, bytearray, memoryview)):
