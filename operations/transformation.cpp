@@ -1,6 +1,7 @@
 #include "operations/transformation.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ using zazozo::cs1942;
 using zazozo::cs1965;
 using zazozo::cs2000;
 using zazozo::csKrasovskyGeodetic;
+using zazozo::csLocal;
 using zazozo::csWgs84Geocentric;
 using zazozo::csWgs84Geodetic;
 
@@ -118,13 +120,18 @@ const char* StatusText(Status status) {
     case Status::kRefinementArea:
       return "punkt poza obszarem strefy układu 1965, na którym tablice poprawek zapewniają "
              "dokładność";
+    case Status::kHeightGridArea:
+      return "punkt poza siatką modelu quasi-geoidy: wysokości nie da się przeliczyć";
+    case Status::kHeightGridNoData:
+      return "punkt w oczku siatki modelu quasi-geoidy bez wartości (poza obszarem modelu): "
+             "wysokości nie da się przeliczyć";
   }
   return "";
 }
 
 std::vector<std::pair<Status, std::string>> StatusTexts() {
   std::vector<std::pair<Status, std::string>> texts;
-  for (int code = 0; code <= static_cast<int>(Status::kZone2000Easting); ++code) {
+  for (int code = 0; code <= static_cast<int>(Status::kHeightGridNoData); ++code) {
     const auto status = static_cast<Status>(code);
     texts.emplace_back(status, StatusText(status));
   }
@@ -170,9 +177,121 @@ PointTransformation::PointTransformation(const System& source, const System& tar
     : source_(source), target_(target), settings_(settings) {
   const bool library_refine = !(source_.system == cs1965 && target_.system == cs1965);
   refine_ = settings_.refine1965.value_or(library_refine);
+  SetHeights();
+}
+
+PointTransformation::PointTransformation(const CompoundSystem& source, const CompoundSystem& target,
+                                         TransformSettings settings)
+    : PointTransformation(source.horizontal, target.horizontal, [&] {
+        if (source.height) settings.sourceHeight = source.height;
+        if (target.height) settings.targetHeight = target.height;
+        return settings;
+      }()) {}
+
+void PointTransformation::SetHeights() {
+  std::optional<HeightSystem> from = settings_.sourceHeight, to = settings_.targetHeight;
+  for (const auto& [system, height] : {std::pair{source_, from}, std::pair{target_, to}}) {
+    if (height && IsGeocentric(system)) {
+      throw Error("układ geocentryczny " + SystemName(system) +
+                  " nie ma układu wysokości (jego Z nie jest wysokością): nie można mu nadać "
+                  "układu wysokości " +
+                  HeightSystemName(*height));
+    }
+  }
+  namedHeights_ = from || to;
+  if (!namedHeights_) return;
+  // The other side carries the named height system, but a geocentric one.
+  if (!from && !IsGeocentric(source_)) from = to;
+  if (!to && !IsGeocentric(target_)) to = from;
+  const auto is_none = [](const std::optional<HeightSystem>& h) {
+    return h && h->kind == HeightKind::kNone;
+  };
+  if (is_none(from) != is_none(to)) {
+    const auto name = [](const std::optional<HeightSystem>& h, const System& system) {
+      return h ? HeightSystemName(*h) : SystemName(system) + " (geocentryczny)";
+    };
+    throw Error(
+        "wysokości bez układu (none) nie da się przeliczyć na inny układ wysokości ani "
+        "na współrzędne geocentryczne: " +
+        name(from, source_) + " -> " + name(to, target_));
+  }
+  // evrf2007's model: 2021, but 2011 against kron86 (whose model is of 2011).
+  const auto resolve = [](std::optional<HeightSystem>& h,
+                          const std::optional<HeightSystem>& other) {
+    if (h && h->kind == HeightKind::kEvrf2007 && h->model == 0) {
+      h->model = other && other->kind == HeightKind::kKron86 ? 2011 : 2021;
+    }
+  };
+  resolve(from, to);
+  resolve(to, from);
+  sourceHeight_ = from;
+  targetHeight_ = to;
+  const auto side = [](const System& system, const std::optional<HeightSystem>& h) {
+    HeightSide s;
+    s.geocentric = !h;
+    s.krasovskyDatum = h && h->kind == HeightKind::kEllipsoidal &&
+                       (system.system == cs1942 || system.system == cs1965 ||
+                        system.system == csLocal || system.system == csKrasovskyGeodetic);
+    if (h && h->kind == HeightKind::kKron86) {
+      s.model = QuasiGeoidModel::kGeoid2011Kron86;
+      s.grid = &Grid(s.model);
+    } else if (h && h->kind == HeightKind::kEvrf2007) {
+      s.model = h->model == 2011 ? QuasiGeoidModel::kGeoid2011Evrf2007
+                                 : QuasiGeoidModel::kGeoid2021Evrf2007;
+      s.grid = &Grid(s.model);
+    }
+    return s;
+  };
+  const bool same =
+      from == to && (!from || from->kind != HeightKind::kEllipsoidal ||
+                     side(source_, from).krasovskyDatum == side(target_, to).krasovskyDatum);
+  convertHeights_ = !same;
+  if (convertHeights_) {
+    sourceSide_ = side(source_, from);
+    targetSide_ = side(target_, to);
+  }
+}
+
+std::string PointTransformation::HeightAssumption() const {
+  if (namedHeights_) return "";
+  const auto ellipsoidal_only = [](const System& system) {
+    return system.system == csKrasovskyGeodetic || system.system == csWgs84Geocentric;
+  };
+  if (!((IsPlane(source_) && ellipsoidal_only(target_)) ||
+        (IsPlane(target_) && ellipsoidal_only(source_)))) {
+    return "";
+  }
+  return "nie nazwano układu wysokości: wysokość punktu układu płaskiego przyjęto jako wysokość "
+         "elipsoidalną WGS84 (GRS80)";
 }
 
 std::string PointTransformation::Reason(Status status) const {
+  if (status == Status::kHeightGridArea || status == Status::kHeightGridNoData) {
+    std::vector<const HeightSide*> sides;
+    for (const HeightSide* side : {&sourceSide_, &targetSide_}) {
+      if (side->grid != nullptr && (sides.empty() || sides[0]->model != side->model)) {
+        sides.push_back(side);
+      }
+    }
+    if (sides.empty()) return StatusText(status);
+    std::string names;
+    for (const HeightSide* side : sides) {
+      const QuasiGeoidGrid& grid = *side->grid;
+      char extent[96];
+      std::snprintf(extent, sizeof extent, "%.2f°–%.2f° N, %.2f°–%.2f° E", grid.South(), grid.north,
+                    grid.west, grid.East());
+      std::string text = std::string(GridTitle(side->model)) + ", siatka " + extent;
+      for (char& c : text) {
+        if (c == '.') c = ',';
+      }
+      names += (names.empty() ? "" : " albo ") + text;
+    }
+    return status == Status::kHeightGridArea
+               ? "punkt poza siatką modelu quasi-geoidy " + names +
+                     ": wysokości nie da się przeliczyć"
+               : "punkt w oczku bez wartości siatki modelu quasi-geoidy " + names +
+                     " (poza obszarem modelu): wysokości nie da się przeliczyć";
+  }
   if (status == Status::kRefinementArea) {
     const std::int32_t zone = source_.system == cs1965 ? source_.zone : target_.zone;
     if (zone >= 1 && zone <= 5) {
@@ -212,7 +331,9 @@ void PointTransformation::Run(std::size_t Count, const double* In1, const double
     }
     in.first[i] = a;
     in.second[i] = b - source_offset;
-    in.third[i] = DatumHeight(source_, given[i]);
+    // A height of no height system serves the datum shift as no height.
+    const bool unused = sourceHeight_ && sourceHeight_->kind == HeightKind::kNone;
+    in.third[i] = DatumHeight(source_, unused ? kNaN : given[i]);
     // A 2000 point belongs to the zone its Y names; given in another, it is
     // no point of the system named.
     if (source_.system == cs2000 && source_.meridian != 0 &&
@@ -288,6 +409,13 @@ void PointTransformation::Run(std::size_t Count, const double* In1, const double
     }
   }
 
+  if (convertHeights_) {
+    ConvertHeights(Count, in.first, in.second, in.third, given, result.first, result.second,
+                   result.third, state);
+  } else if (namedHeights_) {
+    result.third = given;
+  }
+
   for (std::size_t i = 0; i < Count; ++i) {
     double out[3] = {result.first[i], result.second[i] + target_offset, result.third[i]};
     if (IsGeodetic(target_)) {
@@ -303,6 +431,78 @@ void PointTransformation::Run(std::size_t Count, const double* In1, const double
     Out2[i] = out[1];
     Out3[i] = out[2];
     status[i] = state[i];
+  }
+}
+
+// The heights through the ellipsoidal height on GRS80, at the point's WGS84
+// latitude and longitude (radians): from the source's WGS84 position where it
+// is one, else the target's where it is one, else the library's.
+void PointTransformation::ConvertHeights(
+    std::size_t count, const std::vector<double>& first, const std::vector<double>& second,
+    const std::vector<double>& third, const std::vector<double>& given, std::vector<double>& out1,
+    std::vector<double>& out2, std::vector<double>& out3, std::vector<Status>& state) const {
+  Points wgs84(count);
+  const bool library_height = sourceSide_.geocentric || sourceSide_.krasovskyDatum;
+  if (source_.system == csWgs84Geodetic) {
+    wgs84.first = first;
+    wgs84.second = second;
+  } else if (target_.system == csWgs84Geodetic && !library_height) {
+    wgs84.first = out1;
+    wgs84.second = out2;
+  } else {
+    Points in(count);
+    in.first = first;
+    in.second = second;
+    in.third = third;  // the given heights, as the datum shift takes them
+    Library(source_, kWgs84, settings_, in, wgs84, state);
+  }
+  const auto anomaly = [&](const HeightSide& side, std::size_t i, double& zeta) {
+    const GridLookup found =
+        side.grid->Anomaly(Degrees(wgs84.first[i]), Degrees(wgs84.second[i]), zeta);
+    if (found != GridLookup::kOk && state[i] == Status::kOk) {
+      state[i] =
+          found == GridLookup::kOutside ? Status::kHeightGridArea : Status::kHeightGridNoData;
+    }
+    return found == GridLookup::kOk;
+  };
+  // The ellipsoidal height on GRS80.
+  std::vector<bool> known(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    known[i] = sourceSide_.geocentric || !std::isnan(given[i]);
+    if (!known[i] || state[i] != Status::kOk) continue;
+    double h = library_height ? wgs84.third[i] : given[i];
+    double zeta = 0;
+    if (sourceSide_.grid != nullptr) {
+      if (!anomaly(sourceSide_, i, zeta)) continue;
+      h = given[i] + zeta;
+    }
+    wgs84.third[i] = h;
+  }
+  if (targetSide_.geocentric) {
+    Points xyz(count);
+    Library(kWgs84, kWgs84Xyz, settings_, wgs84, xyz, state);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!known[i]) continue;
+      out1[i] = xyz.first[i];
+      out2[i] = xyz.second[i];
+      out3[i] = xyz.third[i];
+    }
+    return;
+  }
+  if (targetSide_.krasovskyDatum) {
+    Points krasovsky(count);
+    Library(kWgs84, kKrasovsky, settings_, wgs84, krasovsky, state);
+    for (std::size_t i = 0; i < count; ++i) out3[i] = known[i] ? krasovsky.third[i] : kNaN;
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    double h = known[i] ? wgs84.third[i] : kNaN;
+    double zeta = 0;
+    if (known[i] && targetSide_.grid != nullptr && state[i] == Status::kOk &&
+        anomaly(targetSide_, i, zeta)) {
+      h -= zeta;
+    }
+    out3[i] = h;
   }
 }
 

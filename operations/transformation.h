@@ -14,6 +14,24 @@
 // approximate ellipsoidal height of the datum shift, and a point without one
 // takes kMeanHeightOfLand there. A geodetic or geocentric point's height is
 // its ellipsoidal height on its own datum, converted exactly between them.
+// That rule holds where no height system is named (TransformSettings::
+// sourceHeight and targetHeight both nullopt); HeightAssumption() gives the
+// Polish note a face prints where it reads a height as one it was not named.
+//
+// Named height systems (operations/heights.h). Where one side names one, the
+// other carries the same (a geocentric side has none: its Z comes from the
+// ellipsoidal height). Equal height systems pass the height through
+// unchanged, and so does "none" (which the datum shift does not use either:
+// it takes kMeanHeightOfLand); "none" against another named system, or against
+// a geocentric side, is refused. Otherwise the height goes through the
+// ellipsoidal height on GRS80 (ETRF2000-PL) at the point's WGS84 latitude and
+// longitude: a normal height adds the quasi-geoid's anomaly, an ellipsoidal
+// height on Krasovsky's ellipsoid takes the library's datum shift, and back
+// on the target's side. The horizontal result is the one the same height
+// gives without height systems (but into the geocentric system, whose X, Y
+// and Z take the converted height). A point outside a grid, or on a cell
+// without values, fails with kHeightGridArea or kHeightGridNoData; a point
+// without a height keeps an unknown height and needs no grid.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +43,7 @@
 #include <vector>
 
 #include "geodesy/zazozo_batch.h"
+#include "operations/heights.h"
 #include "operations/systems.h"
 
 namespace ops {
@@ -46,6 +65,8 @@ enum class Status : std::int8_t {
   kZone2000 = 8,           // a 2000 point outside zones 5..8
   kRefinementArea = 9,     // beyond the area of the 1965 refinement tables
   kZone2000Easting = 10,   // a 2000 easting beyond its zone's strip (it would name another)
+  kHeightGridArea = 11,    // a height conversion outside the quasi-geoid grid
+  kHeightGridNoData = 12,  // a height conversion on a cell of the grid without values
 };
 
 // The Polish text of a status ("" for kOk).
@@ -70,14 +91,25 @@ struct TransformSettings {
   // chooses (refined on every path but one zone to another).
   std::optional<bool> refine1965;
   zazozo::Engine engine = zazozo::Engine::Extended;
+  // The height systems of the source's and the target's heights; nullopt
+  // where none is named (see above).
+  std::optional<HeightSystem> sourceHeight;
+  std::optional<HeightSystem> targetHeight;
 };
 
 class PointTransformation {
  public:
   // Raises ops::Error for a target that cannot be one (the 2000 system
   // without its zone is one only as a target: the zone from the longitude).
+  // Raises ops::Error for height systems the pair cannot take (one on the
+  // geocentric system, "none" against another) and for a quasi-geoid grid that
+  // cannot be read.
   PointTransformation(const System& source, const System& target,
                       const TransformSettings& settings = {});
+  // The same with the systems' height systems, where they name one, in place
+  // of the settings' sourceHeight and targetHeight.
+  PointTransformation(const CompoundSystem& source, const CompoundSystem& target,
+                      TransformSettings settings = {});
 
   // Transforms Count points. In3 holds the given heights (or geocentric Z),
   // NaN where a point has none. An Out array may be its In array (in place).
@@ -98,11 +130,39 @@ class PointTransformation {
   // and its area where the refinement's area is the reason.
   std::string Reason(Status status) const;
 
+  // The height systems in force once carried over and with the model chosen
+  // (evrf2007's model 2011 or 2021), nullopt on a geocentric side or where
+  // none is named.
+  const std::optional<HeightSystem>& sourceHeight() const { return sourceHeight_; }
+  const std::optional<HeightSystem>& targetHeight() const { return targetHeight_; }
+  // Where no height system is named and the rule reads a height as the WGS84
+  // ellipsoidal height (a plane point's into or out of krasovsky and
+  // wgs84-xyz), the Polish note saying so; "" elsewhere.
+  std::string HeightAssumption() const;
+
  private:
+  struct HeightSide {
+    bool geocentric = false;
+    bool krasovskyDatum = false;  // an ellipsoidal height on Krasovsky's ellipsoid
+    const QuasiGeoidGrid* grid = nullptr;
+    QuasiGeoidModel model{};
+  };
+  void SetHeights();
+  void ConvertHeights(std::size_t count, const std::vector<double>& first,
+                      const std::vector<double>& second, const std::vector<double>& third,
+                      const std::vector<double>& given, std::vector<double>& out1,
+                      std::vector<double>& out2, std::vector<double>& out3,
+                      std::vector<Status>& state) const;
+
   System source_;
   System target_;
   TransformSettings settings_;
   bool refine_ = true;
+  std::optional<HeightSystem> sourceHeight_;
+  std::optional<HeightSystem> targetHeight_;
+  bool namedHeights_ = false;    // a height system named on either side
+  bool convertHeights_ = false;  // ... and the height goes through the ellipsoidal one
+  HeightSide sourceSide_, targetSide_;
 };
 
 }  // namespace ops
