@@ -224,7 +224,8 @@ class FitApply : public Command {
 }  // namespace
 
 void AddFitApplyOptions(CLI::App& command, FitApplyOptions& options) {
-  for (const char* name : {"--angles", "--refine", "--no-refine", "--engine"}) {
+  for (const char* name :
+       {"--angles", "--refine", "--no-refine", "--engine", "--from-height", "--to-height"}) {
     if (const CLI::Option* option = command.get_option_no_throw(name)) {
       options.not_applicable.push_back(option);
     }

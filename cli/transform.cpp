@@ -3,6 +3,7 @@
 // at a time.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "cli/fit_apply.h"
 #include "cli/polish_cli.h"
 #include "geodesy/zazozo.h"
+#include "operations/heights.h"
 #include "operations/transformation.h"
 #include "sheets/uklad65.h"
 
@@ -26,6 +28,8 @@ namespace {
 struct TransformOptions {
   std::string from;
   std::string to;
+  std::string from_height;  // --from-height, "" where not given
+  std::string to_height;
   std::string angles = "deg";
   std::optional<bool> refine;
   std::string engine = "extended";
@@ -69,7 +73,11 @@ bool Plausible(const ops::System& system, double first, double second) {
 
 class Transform : public Command {
  public:
-  explicit Transform(const TransformOptions& options) : options_(options) {}
+  explicit Transform(const TransformOptions& options) : options_(options) {
+    packed_ = options_.angles == "dms-packed";
+    settings_.refine1965 = options_.refine;
+    settings_.engine = ops::FindEngine(options_.engine).value_or(zazozo::Engine::Extended);
+  }
 
   std::size_t RequiredColumns() const override { return 2; }
   std::size_t OptionalColumns() const override { return 1; }
@@ -79,23 +87,35 @@ class Transform : public Command {
       throw UsageError(options_.from.empty() ? "brak wymaganej opcji --from"
                                              : "brak wymaganej opcji --to");
     }
-    source_ = ParseCoordSystem(options_.from);
-    target_ = ParseCoordSystem(options_.to);
+    source_ = ParseCompound(options_.from, options_.from_height, "--from");
+    target_ = ParseCompound(options_.to, options_.to_height, "--to");
+    settings_.sourceHeight = source_.height;
+    settings_.targetHeight = target_.height;
+    try {
+      // The grids are read, and height systems that do not go together refused,
+      // before any input.
+      transformation_.emplace(source_.horizontal, target_.horizontal, settings_);
+    } catch (const ops::Error& error) {
+      throw UsageError(error.what());
+    }
   }
 
   OutputShape Prepare(const Layout& layout) override {
-    packed_ = options_.angles == "dms-packed";
-    ops::TransformSettings settings;
-    settings.angles = packed_ ? ops::AngleFormat::kPackedDms : ops::AngleFormat::kDegrees;
-    settings.refine1965 = options_.refine;
-    settings.engine = ops::FindEngine(options_.engine).value_or(zazozo::Engine::Extended);
-    transformation_.emplace(source_, target_, settings);
+    settings_.angles = packed_ ? ops::AngleFormat::kPackedDms : ops::AngleFormat::kDegrees;
+    transformation_.emplace(source_.horizontal, target_.horizontal, settings_);
     has_height_ = layout.columns.size() == 3;
+    // Where the rule without height systems reads a height as another, say so.
+    if (const std::string note = transformation_->HeightAssumption();
+        has_height_ && !note.empty()) {
+      const std::string line =
+          "uwaga: " + note + "; inny układ wysokości podaj w --from-height i --to-height\n";
+      std::fputs(line.c_str(), stderr);
+    }
     OutputShape shape;
     shape.replaces_values = true;
-    if (!has_height_ && !ops::IsPlane(target_)) {
+    if (!has_height_ && !ops::IsPlane(target_.horizontal)) {
       shape.inserted = 1;
-      shape.header_names = {ops::IsGeocentric(target_) ? "Z" : "H"};
+      shape.header_names = {ops::IsGeocentric(target_.horizontal) ? "Z" : "H"};
     }
     return shape;
   }
@@ -114,8 +134,8 @@ class Transform : public Command {
       double values[3] = {0, 0, 0};
       bool height_given = false;
       if (!ReadPoint(layout, record, values, height_given)) continue;
-      record.looks_swapped =
-          !Plausible(source_, values[0], values[1]) && Plausible(source_, values[1], values[0]);
+      record.looks_swapped = !Plausible(source_.horizontal, values[0], values[1]) &&
+                             Plausible(source_.horizontal, values[1], values[0]);
       points.push_back(&record);
       in1.push_back(values[0]);
       in2.push_back(values[1]);
@@ -142,7 +162,7 @@ class Transform : public Command {
 
   void Write(const Layout& layout, const Record& record, LineBuilder& line) const override {
     const int plane = layout.MetresPrecision();
-    const int first_two = ops::IsGeodetic(target_) ? layout.DegreesPrecision() : plane;
+    const int first_two = ops::IsGeodetic(target_.horizontal) ? layout.DegreesPrecision() : plane;
     line.Number(record.result[0], first_two);
     line.ReplaceField(layout.columns[0]);
     line.Number(record.result[1], first_two);
@@ -158,7 +178,7 @@ class Transform : public Command {
     if (has_height_) {
       height();
       line.ReplaceField(layout.columns[2]);
-    } else if (!ops::IsPlane(target_)) {
+    } else if (!ops::IsPlane(target_.horizontal)) {
       height();
       line.InsertAfter(std::max(layout.columns[0], layout.columns[1]));
     }
@@ -167,7 +187,7 @@ class Transform : public Command {
  private:
   bool ReadPoint(const Layout& layout, Record& record, double values[3], bool& height_given) const {
     for (std::size_t k = 0; k < record.value_count; ++k) {
-      if (k < 2 && ops::IsGeodetic(source_)) {
+      if (k < 2 && ops::IsGeodetic(source_.horizontal)) {
         bool was_text = false;
         std::string reason = ParseAngle(record.values[k], layout.decimal, values[k], was_text);
         if (!reason.empty()) {
@@ -195,9 +215,36 @@ class Transform : public Command {
     return text.find_first_not_of(" \t") == std::string_view::npos;
   }
 
+  // A system with its height system: a compound name, or a name and its
+  // --from-height or --to-height (not both).
+  static ops::CompoundSystem ParseCompound(const std::string& name, const std::string& height,
+                                           const char* option) {
+    ops::CompoundSystem system;
+    try {
+      system = ops::ParseCompoundSystem(name);
+      if (!height.empty()) {
+        if (system.height) {
+          throw UsageError(std::string(option) + " \"" + name +
+                           "\" już nazywa układ wysokości; nie podawaj go też w " + option +
+                           "-height");
+        }
+        system.height = ops::ParseHeightSystem(height);
+        if (ops::IsGeocentric(system.horizontal)) {
+          throw UsageError("układ geocentryczny " + ops::SystemName(system.horizontal) +
+                           " nie ma układu wysokości (jego Z nie jest wysokością): " + option +
+                           "-height " + height);
+        }
+      }
+    } catch (const ops::Error& error) {
+      throw UsageError(error.what());
+    }
+    return system;
+  }
+
   TransformOptions options_;
-  ops::System source_;
-  ops::System target_;
+  ops::CompoundSystem source_;
+  ops::CompoundSystem target_;
+  ops::TransformSettings settings_;
   bool packed_ = false;
   std::optional<ops::PointTransformation> transformation_;
   bool has_height_ = false;
@@ -216,6 +263,20 @@ void AddTransformCommand(CLI::App& app, const ExitStatusHandler& done) {
       ->group("Przeliczenie");
   command->add_option("--to", options->to, "Układ docelowy (nazwy jak w --from)")
       ->option_text("UKŁAD WYMAGANE")
+      ->group("Przeliczenie");
+  command
+      ->add_option("--from-height", options->from_height,
+                   std::string("Układ wysokości punktów źródłowych: ") + ops::kHeightSystemHelp +
+                       ". Można go też dopisać do układu: --from 2000:7+kron86, 2180+9651, a "
+                       "EPSG:9656 i 9657 to wgs84+kron86 i wgs84+evrf2007")
+      ->option_text("WYSOKOŚCI")
+      ->group("Przeliczenie");
+  command
+      ->add_option(
+          "--to-height", options->to_height,
+          "Układ wysokości wyniku (nazwy jak w --from-height; także --to wgs84+ellipsoidal "
+          "albo EPSG:4979)")
+      ->option_text("WYSOKOŚCI")
       ->group("Przeliczenie");
   command
       ->add_option("--angles", options->angles,
@@ -254,6 +315,14 @@ void AddTransformCommand(CLI::App& app, const ExitStatusHandler& done) {
       "elipsoidalną (pusta lub brak: średnie 150 m, jawne 0: 0). Wysokości układów geodezyjnych "
       "i geocentrycznego to wysokości elipsoidalne na ich elipsoidach, przeliczane ściśle (z "
       "punktu płaskiego bez wysokości pole wysokości zostaje puste).\n"
+      "Układy wysokości (--from-height, --to-height albo układ+wysokości): gdy podano układ "
+      "tylko po jednej stronie, druga ma ten sam (poza wgs84-xyz). Wysokości normalne "
+      "przechodzą przez wysokość elipsoidalną ETRF2000 (GRS80) z modelem quasi-geoidy GUGiK "
+      "(H = h - ζ, interpolacja dwuliniowa, jak vgridshift w PROJ): evrf2007 domyślnie z "
+      "PL-geoid-2021, kron86 i evrf2007 między sobą przez oba modele PL-geoid-2011. Punkt poza "
+      "siatką modelu jest błędem wiersza, wysokość nigdy nie przechodzi wtedy bez zmian. "
+      "Położenie poziome nie zależy od układu wysokości. Siatki: (c) Główny Urząd Geodezji i "
+      "Kartografii, CC-BY 4.0.\n"
       "Stopnie wyniku mają pełną dokładność (--precision); --angles dms-packed daje postać "
       "D.MMSS z rozdzielczością biblioteki, 0,001\".\n"
       "Refine: poprawka układu 1965 do współrzędnych katalogowych, wygładzona z opublikowanych "
@@ -261,7 +330,11 @@ void AddTransformCommand(CLI::App& app, const ExitStatusHandler& done) {
       "Przykłady:\n"
       "  arkusz transform --from 1965:3 --to 2000:6 \"5965251 3511601 212.40\"\n"
       "  arkusz transform --from 1992 --to 2000:7 \"500000 600000\"\n"
-      "  arkusz transform --from wgs84 --to 1992 -i punkty.txt -o wynik.txt");
+      "  arkusz transform --from wgs84 --to 1992 -i punkty.txt -o wynik.txt\n"
+      "  arkusz transform --from 2000:7+evrf2007 --to wgs84+ellipsoidal \"5789000 7501000 "
+      "100\"\n"
+      "  arkusz transform --from 1992 --from-height kron86 --to-height evrf2007 --to 1992 "
+      "\"487000 639000 100\"");
   auto fit = std::make_shared<FitApplyOptions>();
   AddFitApplyOptions(*command, *fit);
   command->callback([io, done, options, fit] {

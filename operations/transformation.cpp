@@ -356,10 +356,21 @@ void PointTransformation::Run(std::size_t Count, const double* In1, const double
           (!std::isfinite(first[i]) || !std::isfinite(second[i]) || std::isinf(given[i]))) {
         state[i] = Status::kNotFinite;
       }
+    }
+    // Only the height changes where two height systems are named.
+    std::vector<double> height = given;
+    if (convertHeights_) {
+      result.first = in.first;
+      result.second = in.second;
+      ConvertHeights(Count, in.first, in.second, in.third, given, result.first, result.second,
+                     height, state);
+    }
+    for (std::size_t i = 0; i < Count; ++i) {
+      if (state[i] == Status::kOk && std::isinf(height[i])) state[i] = Status::kNotFinite;
       const bool ok = state[i] == Status::kOk;
       Out1[i] = ok ? first[i] : kNaN;
       Out2[i] = ok ? second[i] : kNaN;
-      Out3[i] = ok ? given[i] : kNaN;
+      Out3[i] = ok ? height[i] : kNaN;
       status[i] = state[i];
     }
     return;
