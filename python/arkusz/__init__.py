@@ -74,8 +74,9 @@ __all__ = [
 #: system; 6 another message of the library; 7 a latitude or longitude out
 #: of range; 8 a point outside the 2000 system's zones 5-8; 9 a point
 #: beyond the area where a 1965 zone's refinement tables hold; 10 a 2000
-#: easting beyond its zone's strip. ``Transformer.reason`` gives the text of
-#: a code on one pair of systems.
+#: easting beyond its zone's strip; 11 a point outside the grid of the
+#: quasi-geoid model; 12 a point in a cell of that grid without a value.
+#: ``Transformer.reason`` gives the text of a code on one pair of systems.
 STATUS_TEXTS = dict(_arkusz.STATUS_TEXTS)
 
 #: The bound ``sheet_index`` and ``overlap`` put on the sheets of one call
