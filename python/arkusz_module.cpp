@@ -250,8 +250,9 @@ void TransformArrays(const Transformation& transformation, DoubleArray in1, Doub
                      std::optional<DoubleArray> out3, StatusArray status, py::object cancel) {
   Stop stop(std::move(cancel));
   const auto count = static_cast<std::size_t>(in1.size());
-  for (const py::ssize_t size : {in2.size(), out1.size(), out2.size(), status.size(),
-                                 in3 ? in3->size() : in1.size(), out3 ? out3->size() : in1.size()}) {
+  for (const py::ssize_t size :
+       {in2.size(), out1.size(), out2.size(), status.size(), in3 ? in3->size() : in1.size(),
+        out3 ? out3->size() : in1.size()}) {
     if (static_cast<std::size_t>(size) != count) {
       throw InputError("tablice współrzędnych mają różne długości");
     }
@@ -272,9 +273,8 @@ void TransformArrays(const Transformation& transformation, DoubleArray in1, Doub
     const std::size_t n = std::min(block, count - start);
     {
       py::gil_scoped_release release;
-      transformation.Run(n, p_in1 + start, p_in2 + start,
-                         p_in3 ? p_in3 + start : no_heights.data(), p_out1 + start,
-                         p_out2 + start, p_out3 ? p_out3 + start : dropped.data(),
+      transformation.Run(n, p_in1 + start, p_in2 + start, p_in3 ? p_in3 + start : no_heights.data(),
+                         p_out1 + start, p_out2 + start, p_out3 ? p_out3 + start : dropped.data(),
                          p_status + start, states);
     }
     stop.Check();
@@ -456,8 +456,7 @@ void CheckSameSize(const PointArrayIn& x, const PointArrayIn& y) {
 // or source raise ValueError even for no points.
 py::tuple SheetsOfPoints(PointArrayIn x, PointArrayIn y, std::int32_t scale,
                          const std::string& scheme, std::int32_t zone,
-                         const std::optional<std::string>& source, bool refine,
-                         py::object cancel) {
+                         const std::optional<std::string>& source, bool refine, py::object cancel) {
   Stop stop(std::move(cancel));
   CheckSameSize(x, y);
   ops::DesignationRequest request;
@@ -478,7 +477,9 @@ py::tuple SheetsOfPoints(PointArrayIn x, PointArrayIn y, std::int32_t scale,
     found.assign(n, {});
     {
       py::gil_scoped_release release;
-      for (std::size_t i = 0; i < n; ++i) found[i] = designation.Of({px[start + i], py_[start + i]});
+      for (std::size_t i = 0; i < n; ++i) {
+        found[i] = designation.Of({px[start + i], py_[start + i]});
+      }
     }
     for (std::size_t i = 0; i < n; ++i) {
       const ops::Designation& item = found[i];
@@ -556,6 +557,11 @@ template <typename Walk>
 auto Walked(gis::IndexRequest& request, py::object cancel, Walk walk) {
   Stop stop(std::move(cancel));
   stop.Check();
+  // The question refers to `stop`: it leaves the request with it.
+  struct Forget {
+    gis::IndexRequest& request;
+    ~Forget() { request.interrupted = nullptr; }
+  } forget{request};
   request.interrupted = stop.Question();
   try {
     const QuietGdal quiet;
@@ -567,9 +573,9 @@ auto Walked(gis::IndexRequest& request, py::object cancel, Walk walk) {
     // The GIS layer's refusal of an index beyond maxSheets.
     const std::string text = error.what();
     if (request.maxSheets != 0 && text.rfind("indeks przekracza ", 0) == 0) {
-      throw InputError(text + " (albo podnieś ograniczenie max_sheets=" +
-                       std::to_string(request.maxSheets) +
-                       ": podaj większe max_sheets, a max_sheets=None znosi je)");
+      throw InputError(
+          text + " (albo podnieś ograniczenie max_sheets=" + std::to_string(request.maxSheets) +
+          ": podaj większe max_sheets, a max_sheets=None znosi je)");
     }
     throw;
   }
@@ -634,18 +640,15 @@ std::vector<ops::Sheet> IndexWkb(const std::string& scheme, std::int32_t scale, 
   return IndexOver(std::move(request), AreaFrom(ref, std::move(held)), std::move(cancel));
 }
 
-std::vector<std::pair<ops::Sheet, double>> OverlapOf(const ops::Sheet& sheet,
-                                                     const std::string& scheme, std::int32_t scale,
-                                                     std::int32_t zone, double min_share,
-                                                     bool refine,
-                                                     std::optional<std::int64_t> max_sheets,
-                                                     py::object cancel) {
+std::vector<std::pair<ops::Sheet, double>> OverlapOf(
+    const ops::Sheet& sheet, const std::string& scheme, std::int32_t scale, std::int32_t zone,
+    double min_share, bool refine, std::optional<std::int64_t> max_sheets, py::object cancel) {
   if (!(min_share >= 0 && min_share <= 1)) {
     throw InputError("najmniejszy udział to liczba od 0 do 1");
   }
   gis::IndexRequest request = Request(scheme, scale, zone, refine, max_sheets);
-  std::vector<gis::OverlapItem> items = Walked(
-      request, std::move(cancel), [&] { return gis::Overlap(sheet, request, min_share); });
+  std::vector<gis::OverlapItem> items =
+      Walked(request, std::move(cancel), [&] { return gis::Overlap(sheet, request, min_share); });
   std::vector<std::pair<ops::Sheet, double>> result;
   result.reserve(items.size());
   for (gis::OverlapItem& item : items) result.emplace_back(std::move(item.sheet), item.share);
