@@ -274,17 +274,24 @@ std::string PointTransformation::Reason(Status status) const {
       }
     }
     if (sides.empty()) return StatusText(status);
-    std::string names;
-    for (const HeightSide* side : sides) {
-      const QuasiGeoidGrid& grid = *side->grid;
-      char extent[96];
-      std::snprintf(extent, sizeof extent, "%.2f°–%.2f° N, %.2f°–%.2f° E", grid.South(), grid.north,
-                    grid.west, grid.East());
-      std::string text = std::string(GridTitle(side->model)) + ", siatka " + extent;
-      for (char& c : text) {
+    const auto extent = [](const QuasiGeoidGrid& grid) {
+      char text[96];
+      std::snprintf(text, sizeof text, "siatka %.2f°–%.2f° N, %.2f°–%.2f° E", grid.South(),
+                    grid.north, grid.west, grid.East());
+      std::string result = text;
+      for (char& c : result) {
         if (c == '.') c = ',';
       }
-      names += (names.empty() ? "" : " albo ") + text;
+      return result;
+    };
+    std::string names = GridTitle(sides[0]->model);
+    if (sides.size() == 1) {
+      names += ", " + extent(*sides[0]->grid);
+    } else if (extent(*sides[0]->grid) == extent(*sides[1]->grid)) {
+      names += std::string(" i ") + GridTitle(sides[1]->model) + ", " + extent(*sides[0]->grid);
+    } else {
+      names += ", " + extent(*sides[0]->grid) + " albo " + GridTitle(sides[1]->model) + ", " +
+               extent(*sides[1]->grid);
     }
     return status == Status::kHeightGridArea
                ? "punkt poza siatką modelu quasi-geoidy " + names +
