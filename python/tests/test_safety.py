@@ -153,6 +153,30 @@ def test_western_longitudes_stay_western(source, target, point, expected):
     assert back == pytest.approx(point, abs=1e-6)
 
 
+def test_outlines_of_far_sheets_are_bounded_or_refused():
+    # Sheets far from the target's area: each edge is cut into at most 65 536
+    # pieces, or the outline is refused in Polish; never memory without end
+    # (a child interpreter under a memory limit, so a runaway fails the test).
+    out = _run_python("""
+        import resource, arkusz
+        with open("/proc/self/status") as status:
+            size = next(int(l.split()[1]) for l in status if l.startswith("VmSize:")) * 1024
+        resource.setrlimit(resource.RLIMIT_AS, (size + 2**30, resource.RLIM_INFINITY))
+        for sheet in ("U-60", "A-1", "M-60", "V-30", "M-34"):
+            for target in ("1942-3:15", "2000:5", "1965:1", "1992", "krasovsky", "local"):
+                try:
+                    print(sheet, target, len(arkusz.outline(sheet, target)))
+                except ValueError as error:
+                    print(sheet, target, "ValueError", str(error).replace(" ", "_"))
+    """)
+    for line in out.splitlines():
+        sheet, target, result, *reason = line.split()
+        if result == "ValueError":
+            assert any(letter in reason[0] for letter in "ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"), line
+        else:
+            assert 5 <= int(result) <= 4 * 65536 + 1, line
+
+
 # ---------------------------------------------------------------- bounded indexes
 
 
