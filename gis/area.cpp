@@ -181,6 +181,10 @@ Area AreaOf(const CoordRef& system, std::unique_ptr<OGRGeometry> geometry,
              std::fabs(envelope.MaxY) > kLargestCoordinate) {
     throw Error(what + ": współrzędne poza zakresem układu " + CoordRefName(system) +
                 " (najwyżej 100 000 km)");
+  } else if (envelope.MaxX - envelope.MinX > kLargestBoxSide ||
+             envelope.MaxY - envelope.MinY > kLargestBoxSide) {
+    throw Error(what + ": obszar zbyt duży dla układu " + CoordRefName(system) +
+                " (bok najwyżej 2000 km)");
   }
   polygons->closeRings();
   Area area;
@@ -235,7 +239,14 @@ Area ReadArea(const std::string& path) {
       if (polygons.transform(toWgs84.get()) != OGRERR_NONE) {
         throw Error(where + ": nie można przeliczyć obiektu do WGS84");
       }
-      for (const OGRPolygon* polygon : polygons) all->addGeometry(polygon);
+      if (polygons.IsValid()) {
+        for (const OGRPolygon* polygon : polygons) all->addGeometry(polygon);
+      } else {
+        // A ring that crosses itself: the polygons GEOS makes of it, as for
+        // areas given as geometries (AreaOf).
+        const std::unique_ptr<OGRGeometry> valid(polygons.MakeValid());
+        if (valid) KeepPolygons(*valid, *all);
+      }
     }
   }
   if (all->IsEmpty()) throw Error("plik \"" + path + "\" nie zawiera wielokątów");

@@ -104,6 +104,17 @@ struct IndexRequest {
   std::size_t maxSheets = 0;
 };
 
+// An index over its maxSheets: no error of the input, a question too large
+// for the bound the caller set.
+class TooManySheets : public ops::Error {
+ public:
+  explicit TooManySheets(std::size_t most);
+  std::size_t most() const { return most_; }
+
+ private:
+  std::size_t most_;
+};
+
 // The bound on an index that a front end holds in memory (a list, a layer
 // in memory): a million sheets, some 1:10 000 sheets of the 2000 scheme over
 // a country ten times Poland's size.
@@ -111,9 +122,10 @@ inline constexpr std::size_t kMaxSheetsInMemory = 1000000;
 
 // An area from a geometry a caller gives: polygons only (curves made
 // linear), none empty, coordinates finite and within what the system can
-// hold (degrees within -90..90, -180..180; metres within 1e8), rings
-// closed, and a polygon that is not valid (a ring that crosses itself) made
-// valid as GEOS does. Raises gis::Error with a Polish text naming `what`.
+// hold (degrees within -90..90, -180..180; metres within 1e8, sides of a
+// plane area within 2000 km, as a box's), rings closed, and a polygon that
+// is not valid (a ring that crosses itself) made valid as GEOS does. Raises gis::Error with a
+// Polish text naming `what`.
 Area AreaOf(const CoordRef& system, std::unique_ptr<OGRGeometry> geometry,
             const std::string& what = "obszar");
 

@@ -62,10 +62,7 @@ class Progress {
   }
 
  private:
-  [[noreturn]] void TooMany() const {
-    throw Error("indeks przekracza " + std::to_string(most_) +
-                " arkuszy: wybierz mniejszy obszar albo mniej szczegółową skalę");
-  }
+  [[noreturn]] void TooMany() const { throw TooManySheets(most_); }
 
   ops::InterruptionPoll poll_;
   std::size_t most_;
@@ -299,6 +296,11 @@ void CheckRequest(const IndexRequest& request) {
 
 }  // namespace
 
+TooManySheets::TooManySheets(std::size_t most)
+    : ops::Error("indeks przekracza " + std::to_string(most) +
+                 " arkuszy: wybierz mniejszy obszar albo mniej szczegółową skalę"),
+      most_(most) {}
+
 std::int32_t Zone1965Of(const CoordRef& system, Point point, const TransformOptions& options) {
   ops::TransformSettings settings;
   if (!options.refine1965) settings.refine1965 = false;
@@ -444,8 +446,14 @@ std::vector<OverlapItem> Overlap(const Sheet& source, const IndexRequest& reques
   // The strips of the 2000 zones in the measuring plane, made once each.
   std::map<std::int32_t, std::unique_ptr<OGRGeometry>> strips;
   const OGREnvelope envelope = GeodeticEnvelope(sourceArea, request.options);
+  if (request.maxSheets != 0) {
+    // The walk alone first: far cheaper than the shares, and bounded.
+    SheetIndex(targetRequest, sourceArea, [](const Sheet&) {});
+  }
   std::vector<OverlapItem> items;
+  ops::InterruptionPoll poll(request.interrupted);
   SheetIndex(targetRequest, sourceArea, [&](const Sheet& target) {
+    poll.Poll();
     auto piece = std::unique_ptr<OGRGeometry>(
         internal::RingPolygon(Outline(target, measure, request.options))
             ->Intersection(sourceMeasured.get()));

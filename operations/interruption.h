@@ -16,17 +16,16 @@ class Interrupted : public std::runtime_error {
 };
 
 // Asks `interrupted` (when set) at most every kInterval of work and throws
-// Interrupted when it answers true. Poll() itself reads the clock only on
-// every kCallsPerClock-th call.
+// Interrupted when it answers true. Poll() reads the clock (some 20 ns), so
+// it belongs between pieces of work of a microsecond or more.
 class InterruptionPoll {
  public:
   static constexpr std::chrono::milliseconds kInterval{10};
-  static constexpr unsigned kCallsPerClock = 64;
 
   explicit InterruptionPoll(const std::function<bool()>& interrupted) : interrupted_(interrupted) {}
 
   void Poll() {
-    if (!interrupted_ || ++calls_ % kCallsPerClock != 0) return;
+    if (!interrupted_) return;
     const auto now = std::chrono::steady_clock::now();
     if (now < next_) return;
     next_ = now + kInterval;
@@ -39,7 +38,6 @@ class InterruptionPoll {
 
  private:
   const std::function<bool()>& interrupted_;
-  unsigned calls_ = 0;
   std::chrono::steady_clock::time_point next_{};
 };
 

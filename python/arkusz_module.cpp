@@ -569,15 +569,11 @@ auto Walked(gis::IndexRequest& request, py::object cancel, Walk walk) {
     return walk();
   } catch (const ops::Interrupted&) {
     stop.Raise();
-  } catch (const ops::Error& error) {
+  } catch (const gis::TooManySheets& error) {
     // The GIS layer's refusal of an index beyond maxSheets.
-    const std::string text = error.what();
-    if (request.maxSheets != 0 && text.rfind("indeks przekracza ", 0) == 0) {
-      throw InputError(
-          text + " (albo podnieś ograniczenie max_sheets=" + std::to_string(request.maxSheets) +
-          ": podaj większe max_sheets, a max_sheets=None znosi je)");
-    }
-    throw;
+    throw InputError(std::string(error.what()) +
+                     " (albo podnieś ograniczenie max_sheets=" + std::to_string(error.most()) +
+                     ": podaj większe max_sheets, a max_sheets=None znosi je)");
   }
 }
 

@@ -213,6 +213,7 @@ TEST(AreaOf, MendsRingsAndRefusesWhatIsNoArea) {
       {"metres given as degrees", wgs84,
        "POLYGON ((500000 600000, 510000 600000, 510000 610000, 500000 600000))"},
       {"beyond any plane", kZone7, "POLYGON ((0 0, 1e9 0, 1e9 1e9, 0 0))"},
+      {"a plane area wider than a box may be", kZone7, "POLYGON ((0 0, 9e7 0, 9e7 1, 0 1, 0 0))"},
       {"not finite", kZone7, "POLYGON ((0 0, 1 0, 1 nan, 0 0))"},
   };
   for (const Refusal& c : refusals) {
@@ -256,7 +257,7 @@ TEST(SheetIndex, InterruptedAndBounded) {
   IndexRequest bounded = Request(Scheme::k1992, 10000);
   bounded.maxSheets = 9215;
   given = 0;
-  EXPECT_THROW(SheetIndex(bounded, m34, [&](const Sheet&) { ++given; }), Error);
+  EXPECT_THROW(SheetIndex(bounded, m34, [&](const Sheet&) { ++given; }), TooManySheets);
   EXPECT_EQ(given, 0u);
   bounded.maxSheets = 9216;
   EXPECT_EQ(SheetIndex(bounded, m34).size(), 9216u);
@@ -267,6 +268,14 @@ TEST(SheetIndex, InterruptedAndBounded) {
   EXPECT_THROW(SheetIndex(partly, box), Error);
   partly.maxSheets = 4;
   EXPECT_EQ(SheetIndex(partly, box).size(), 4u);
+}
+
+// An overlap bounded by its count before any share is measured.
+TEST(Overlap, BoundedBeforeTheShares) {
+  IndexRequest request = Request(Scheme::k2000, 500);
+  request.maxSheets = 100;
+  const Sheet source = SheetOrThrow(Scheme::k1992, "N-34-139-A");
+  EXPECT_THROW(Overlap(source, request, 0), TooManySheets);
 }
 
 // An area read from files GDAL writes, in a CRS of its own.
@@ -367,6 +376,21 @@ TEST_F(AreaFile, PolygonEqualToASheetGivesThatSheetAlone) {
           << designation << " drawn in " << system;
     }
   }
+}
+
+TEST_F(AreaFile, ARingThatCrossesItselfIsMendedAsAGeometryIs) {
+  // A bow tie over 7.209.22's middle, as a file and as a geometry: the same
+  // sheets, the same 1965 zone.
+  const char* wkt =
+      "POLYGON ((7510000 5966000, 7514000 5969000, 7514000 5966000, 7510000 5969000, "
+      "7510000 5966000))";
+  const Area fromFile = ReadArea(Write("kokarda.gpkg", "GPKG", 2178, {wkt}));
+  const Area given = AreaOf(kZone7, Wkt(wkt));
+  EXPECT_EQ(SortedNames(SheetIndex(Request(Scheme::k2000, 10000), fromFile)),
+            (std::vector<std::string>{"7.209.22"}));
+  EXPECT_EQ(SortedNames(SheetIndex(Request(Scheme::k2000, 2000), fromFile)),
+            SortedNames(SheetIndex(Request(Scheme::k2000, 2000), given)));
+  EXPECT_EQ(Zone1965ForArea(fromFile).zone, Zone1965ForArea(given).zone);
 }
 
 TEST_F(AreaFile, UnreadableNonPolygonAndCrslessFilesAreErrors) {

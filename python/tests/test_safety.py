@@ -109,6 +109,9 @@ def test_an_unclosed_ring_is_closed_without_a_word(capfd):
         (shapely_geometry.box(480000, 500000, 490000, 510000), {"area_system": "wgs84"}, ""),
         (shapely_geometry.box(480000, 500000, 490000, 510000).wkb, {}, ""),
         (shapely_geometry.box(0, 0, 1e9, 1e9), {"area_system": "1992"}, ""),
+        # A sliver 90 000 km long: refused at once, not densified for minutes.
+        ({"type": "Polygon", "coordinates": [[[0, 0], [9e7, 0], [9e7, 1], [0, 1], [0, 0]]]},
+         {"area_system": "1992", "max_sheets": None}, "2000 km"),
         (shapely_geometry.LineString([(21, 52), (22, 53)]), {}, "wielokąt"),
         ({"type": "Polygon", "coordinates": []}, {"area_system": "wgs84"}, ""),
         ({"type": "Polygon", "coordinates": [[["a", "b"]]]}, {}, "liczb"),
