@@ -32,6 +32,7 @@
 #include "geodesy/zazozo.h"
 #include "gis/sheet_gis.h"
 #include "operations/designation.h"
+#include "operations/heights.h"
 #include "operations/interruption.h"
 #include "operations/sheets.h"
 #include "operations/systems.h"
@@ -186,11 +187,83 @@ ops::TransformSettings Settings(std::optional<bool> refine, const std::string& a
   return settings;
 }
 
+// A system with its height system: a compound name ("2000:7+kron86",
+// "EPSG:9657"), or a name and its keyword (source_height, target_height),
+// not both; as the program takes --from and --from-height.
+ops::CompoundSystem Compound(const std::string& name, const std::optional<std::string>& height,
+                             const char* what, const char* keyword) {
+  ops::CompoundSystem system = ops::ParseCompoundSystem(name);
+  if (!height) return system;
+  if (system.height) {
+    throw InputError(std::string(what) + " \"" + name + "\" już nazywa układ wysokości; nie podawaj go też w " +
+                     keyword);
+  }
+  system.height = ops::ParseHeightSystem(*height);
+  if (ops::IsGeocentric(system.horizontal)) {
+    throw InputError("układ geocentryczny " + ops::SystemName(system.horizontal) +
+                     " nie ma układu wysokości (jego Z nie jest wysokością): " + keyword + "=\"" +
+                     *height + "\"");
+  }
+  return system;
+}
+
+// The EPSG code of a system with a height system where EPSG has one that
+// names both (9656, 9657, 4979), 0 elsewhere: the compound codes the
+// operations layer reads, matched against the system whatever its model.
+int CompoundEpsg(const ops::CompoundSystem& system) {
+  if (!system.height) return ops::EpsgCode(system.horizontal);
+  for (const int code : {9656, 9657, 4979}) {
+    const std::optional<ops::CompoundSystem> coded =
+        ops::FindCompoundSystem("EPSG:" + std::to_string(code));
+    if (coded && coded->height && coded->horizontal == system.horizontal &&
+        coded->height->kind == system.height->kind) {
+      return code;
+    }
+  }
+  return 0;
+}
+
+// A name with or without a height system: (the name as the layer writes it,
+// the system's canonical name, its EPSG code or 0, its kind, the height
+// system's canonical name or None, its EPSG code or 0, its Polish title or
+// None, the EPSG code of the whole or 0).
+py::tuple CompoundInfo(const std::string& name) {
+  const ops::CompoundSystem system = ops::ParseCompoundSystem(name);
+  py::object height = py::none();
+  py::object title = py::none();
+  int height_epsg = 0;
+  if (system.height) {
+    height = py::str(ops::HeightSystemName(*system.height));
+    title = py::str(ops::HeightSystemTitle(*system.height));
+    height_epsg = ops::HeightEpsgCode(*system.height);
+  }
+  return py::make_tuple(ops::CompoundSystemName(system), ops::SystemName(system.horizontal),
+                        ops::EpsgCode(system.horizontal), KindOf(system.horizontal), height,
+                        height_epsg, title, CompoundEpsg(system));
+}
+
+// A height system by name: (canonical name, EPSG code or 0, Polish title).
+py::tuple HeightSystemInfo(const std::string& name) {
+  const ops::HeightSystem height = ops::ParseHeightSystem(name);
+  return py::make_tuple(ops::HeightSystemName(height), ops::HeightEpsgCode(height),
+                        ops::HeightSystemTitle(height));
+}
+
+std::optional<std::string> HeightName(const std::optional<ops::HeightSystem>& height) {
+  if (!height) return std::nullopt;
+  return ops::HeightSystemName(*height);
+}
+
 class Transformation {
  public:
+  // Reads the quasi-geoid grids the pair needs (ValueError naming the file
+  // where one cannot be read) and refuses height systems the pair cannot take.
   Transformation(const std::string& source, const std::string& target, std::optional<bool> refine,
-                 const std::string& angles, const std::string& engine)
-      : transformation_(ops::ParseSystem(source), ops::ParseSystem(target),
+                 const std::string& angles, const std::string& engine,
+                 const std::optional<std::string>& source_height,
+                 const std::optional<std::string>& target_height)
+      : transformation_(Compound(source, source_height, "source", "source_height"),
+                        Compound(target, target_height, "target", "target_height"),
                         Settings(refine, angles, engine)) {}
 
   // Transforms count points: in1..in3 to out1..out3 (an output may be the
@@ -220,6 +293,17 @@ class Transformation {
   std::string target_kind() const { return KindOf(transformation_.target()); }
   std::string engine() const { return ops::EngineName(transformation_.settings().engine); }
   bool refine() const { return transformation_.refine1965(); }
+  // The height systems in force (carried over, the model chosen), None where
+  // none is named and on a geocentric side.
+  std::optional<std::string> source_height() const {
+    return HeightName(transformation_.sourceHeight());
+  }
+  std::optional<std::string> target_height() const {
+    return HeightName(transformation_.targetHeight());
+  }
+  // The Polish note of the rule without height systems where it reads a
+  // plane height as the WGS84 ellipsoidal one; "" elsewhere.
+  std::string height_assumption() const { return transformation_.HeightAssumption(); }
   // The Polish reason of a status on this pair (naming the 1965 zone whose
   // refinement area a point leaves).
   std::string reason(int code) const {
@@ -698,22 +782,34 @@ PYBIND11_MODULE(_arkusz, m) {
   m.attr("STATUS_TEXTS") = StatusTexts();
   m.attr("ENGINES") = py::tuple(py::cast(ops::EngineNames()));
   m.attr("SYSTEM_HELP") = py::str(ops::kSystemHelp);
+  m.attr("HEIGHT_SYSTEM_HELP") = py::str(ops::kHeightSystemHelp);
   m.attr("SHEET_FIELDS") = SheetFields();
   m.attr("MAX_SHEETS") = py::int_(gis::kMaxSheetsInMemory);
 
   m.def("_system", &SystemInfo, py::arg("name"));
+  m.def("_compound", &CompoundInfo, py::arg("name"));
+  m.def("_height_system", &HeightSystemInfo, py::arg("name"));
+  // Where the quasi-geoid grids are read from: the package's own folder,
+  // set at import; "" restores the operations layer's search.
+  m.def("_set_height_grid_directory", &ops::SetHeightGridDirectory, py::arg("path"));
+  m.def("_height_grid_directory", &ops::HeightGridDirectory);
 
   py::class_<Transformation>(m, "_Transformation")
       .def(py::init<const std::string&, const std::string&, std::optional<bool>, const std::string&,
-                    const std::string&>(),
+                    const std::string&, const std::optional<std::string>&,
+                    const std::optional<std::string>&>(),
            py::arg("source"), py::arg("target"), py::arg("refine"), py::arg("angles"),
-           py::arg("engine"))
+           py::arg("engine"), py::arg("source_height").none(true),
+           py::arg("target_height").none(true))
       .def_property_readonly("source", &Transformation::source)
       .def_property_readonly("target", &Transformation::target)
       .def_property_readonly("source_kind", &Transformation::source_kind)
       .def_property_readonly("target_kind", &Transformation::target_kind)
       .def_property_readonly("engine", &Transformation::engine)
       .def_property_readonly("refine", &Transformation::refine)
+      .def_property_readonly("source_height", &Transformation::source_height)
+      .def_property_readonly("target_height", &Transformation::target_height)
+      .def_property_readonly("height_assumption", &Transformation::height_assumption)
       .def("reason", &Transformation::reason, py::arg("code"));
   m.def("_transform", &TransformArrays, py::arg("transformation"), py::arg("in1"), py::arg("in2"),
         py::arg("in3").none(true), py::arg("out1"), py::arg("out2"), py::arg("out3").none(true),

@@ -1,6 +1,7 @@
 # Lays out the plugin ZIP: arkusz_qgis/ with the plugin's files and ext/arkusz
-# with the Python module (its compiled part and its Python layer), the layout
-# QGIS's "Install from ZIP" expects.
+# with the Python module (its compiled part, its Python layer, and in
+# ext/arkusz/heights GUGiK's quasi-geoid grids with their credit and
+# licence), the layout QGIS's "Install from ZIP" expects.
 # The compiled module goes without its debugging sections (STRIP, when given).
 # cmake -DPLUGIN_DIR=… -DMODULE_DIR=… -DSTAGE_DIR=… -DZIP=… [-DSTRIP=…] -P make_zip.cmake
 file(REMOVE_RECURSE ${STAGE_DIR})
@@ -8,6 +9,7 @@ file(COPY ${PLUGIN_DIR} DESTINATION ${STAGE_DIR}
      PATTERN __pycache__ EXCLUDE PATTERN "*.pyc" EXCLUDE)
 file(COPY ${MODULE_DIR}/ DESTINATION ${STAGE_DIR}/arkusz_qgis/ext/arkusz
      FILES_MATCHING PATTERN "*.py" PATTERN "*.so" PATTERN "*.pyi" PATTERN "py.typed"
+     PATTERN "*.grid" PATTERN "LICENCE.md" PATTERN "pl_gugik_README.txt"
      PATTERN __pycache__ EXCLUDE)
 if(STRIP)
   file(GLOB compiled ${STAGE_DIR}/arkusz_qgis/ext/arkusz/*.so)

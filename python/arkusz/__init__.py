@@ -34,6 +34,7 @@ most ``max_sheets`` sheets (``MAX_SHEETS``, a million, by default).
 import collections
 import json
 import numbers
+import os
 import threading
 
 import numpy
@@ -41,10 +42,25 @@ import numpy
 from . import _arkusz
 from ._arkusz import Cancelled, Sheet
 
+#: The folder of GUGiK's quasi-geoid grids that the package carries
+#: (``heights`` beside this file, with their credit and licence,
+#: ``LICENCE.md``: (c) Główny Urząd Geodezji i Kartografii, CC BY 4.0), or
+#: None where it carries none. The module reads the grids from it unless
+#: the environment variable ``ARKUSZ_HEIGHTS_DIR`` names another folder.
+HEIGHT_GRID_DIRECTORY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "heights")
+if not os.path.isdir(HEIGHT_GRID_DIRECTORY):
+    HEIGHT_GRID_DIRECTORY = None
+elif not os.environ.get("ARKUSZ_HEIGHTS_DIR"):
+    _arkusz._set_height_grid_directory(HEIGHT_GRID_DIRECTORY)
+
 __all__ = [
     "Cancelled",
+    "CompoundInfo",
     "ENGINES",
     "Family",
+    "HEIGHT_GRID_DIRECTORY",
+    "HEIGHT_SYSTEM_HELP",
+    "HeightSystemInfo",
     "MAX_SHEETS",
     "SHEET_FIELDS",
     "STATUS_TEXTS",
@@ -53,7 +69,9 @@ __all__ = [
     "SheetField",
     "SystemInfo",
     "Transformer",
+    "compound_info",
     "family",
+    "height_system_info",
     "layer_system",
     "outline",
     "output_file",
@@ -107,6 +125,25 @@ SHEET_FIELDS = tuple(SheetField(*field) for field in _arkusz.SHEET_FIELDS)
 #: "geodetic" or "geocentric").
 SystemInfo = collections.namedtuple("SystemInfo", ["name", "epsg", "kind"])
 
+#: The names and EPSG codes of the height systems, as the program's help
+#: lists them (Polish).
+HEIGHT_SYSTEM_HELP = str(_arkusz.HEIGHT_SYSTEM_HELP)
+
+#: A height system as ``height_system_info`` reads it: its canonical name
+#: ("none", "ellipsoidal", "evrf2007", "evrf2007:2011", "evrf2007:2021",
+#: "kron86"), its EPSG code (9651, 9650; None for the others) and its Polish
+#: title as messages give it.
+HeightSystemInfo = collections.namedtuple("HeightSystemInfo", ["name", "epsg", "title"])
+
+#: A system with its height system as ``compound_info`` reads it: ``name``
+#: the canonical name of the whole ("2000:7+kron86", or the system's name
+#: where none is named), ``epsg`` the EPSG code of the whole where EPSG has
+#: one (9656, 9657, 4979 for ``wgs84`` with a KRON86, EVRF2007 or
+#: ellipsoidal height; the system's own code where no height system is
+#: named; else None), ``system`` a ``SystemInfo`` of the system and
+#: ``height`` a ``HeightSystemInfo``, None where none is named.
+CompoundInfo = collections.namedtuple("CompoundInfo", ["name", "epsg", "system", "height"])
+
 
 class output_file:
     """A file written the way arkusz writes every file: never lost.
@@ -149,10 +186,59 @@ def system_info(name):
 
     name: e.g. ``"1965:3"``, ``"EPSG:2177"``, ``2180``, ``"1942-3:21"``,
     ``"wgs84"``. Raises ValueError with a Polish text for a name no system
-    has (``1942:18`` names the strip that replaces it).
+    has (``1942:18`` names the strip that replaces it), and for a name that
+    also names a height system (``"2000:7+kron86"``, ``9657``), which
+    ``compound_info`` reads.
     """
-    canonical, epsg, kind = _arkusz._system(str(name))
+    try:
+        canonical, epsg, kind = _arkusz._system(str(name))
+    except ValueError as refusal:
+        try:
+            compound = compound_info(name)
+        except ValueError:
+            raise refusal from None
+        raise ValueError(
+            f'"{name}" to układ {compound.system.name} z układem wysokości '
+            f"{compound.height.name}; system_info czyta sam układ, a układ z wysokością "
+            f"czyta compound_info"
+        ) from None
     return SystemInfo(canonical, epsg or None, kind)
+
+
+def height_system_info(name):
+    """A height system by name or EPSG code (a ``HeightSystemInfo``).
+
+    name: ``"none"``, ``"ellipsoidal"``, ``"evrf2007"`` (PL-EVRF2007-NH
+    through PL-geoid-2021; ``"evrf2007:2011"``, ``"evrf2007:2021"`` choose
+    the model), ``"kron86"`` (PL-KRON86-NH), or the codes ``9651``,
+    ``"EPSG:9650"``; in any case. Raises ValueError with a Polish text for
+    another name.
+    """
+    canonical, epsg, title = _arkusz._height_system(str(name))
+    return HeightSystemInfo(canonical, epsg or None, title)
+
+
+def compound_info(name):
+    """A system with or without its height system (a ``CompoundInfo``).
+
+    name: a system's name as ``system_info`` takes it, or joined by ``+``
+    with a height system's (``"2000:7+kron86"``, ``"wgs84+evrf2007:2011"``,
+    ``"2180+9651"``, ``"EPSG:2177+EPSG:9650"``), or an EPSG code of a
+    compound or three-dimensional system: 9656 (``wgs84+kron86``), 9657
+    (``wgs84+evrf2007``), 4979 and 9701 (``wgs84+ellipsoidal``), 9702
+    (``wgs84``). Raises ValueError with a Polish text for a name no system
+    has, and for a height system on the geocentric ``wgs84-xyz`` (its Z is no
+    height).
+    """
+    whole, system, epsg, kind, height, height_epsg, title, whole_epsg = _arkusz._compound(
+        str(name)
+    )
+    return CompoundInfo(
+        whole,
+        whole_epsg or None,
+        SystemInfo(system, epsg or None, kind),
+        None if height is None else HeightSystemInfo(height, height_epsg or None, title),
+    )
 
 
 def layer_system(name):
@@ -269,11 +355,23 @@ class Transformer:
     """Points from one coordinate system into another, whole arrays at a time.
 
     ``Transformer(source, target, refine=None, *, angles="deg",
-    engine="extended")``
+    engine="extended", source_height=None, target_height=None)``
 
     source, target: system names or EPSG codes as ``arkusz transform`` takes
         them (see the module's help), e.g. ``"1965:3"``, ``"2000:7"``,
-        ``"EPSG:2180"``, ``"wgs84"``.
+        ``"EPSG:2180"``, ``"wgs84"``; or with their height system
+        (``compound_info``): ``"2000:7+kron86"``, ``"wgs84+ellipsoidal"``,
+        ``"2180+9651"``, ``"EPSG:9657"``, ``4979``.
+    source_height, target_height: the height system of the heights given and
+        wanted, as ``arkusz transform --from-height`` and ``--to-height``
+        take them (``HEIGHT_SYSTEM_HELP``, ``height_system_info``): ``"none"``,
+        ``"ellipsoidal"``, ``"evrf2007"`` (PL-EVRF2007-NH through
+        PL-geoid-2021; ``"evrf2007:2011"``), ``"kron86"`` (PL-KRON86-NH),
+        ``9651``, ``"EPSG:9650"``. None (the default): the one the system's
+        name gives, if any. A height system named both in the system's name
+        and here is refused, as is one on the geocentric ``wgs84-xyz``. Named
+        on one side only, the other side carries the same. See ``transform``
+        for what the heights then become.
     refine: the refinement of the 1965 zones. None (the default) does what
         the library does: with the refinement on every path into or out of a
         1965 zone, without it between two 1965 zones. True or False applies
@@ -287,8 +385,12 @@ class Transformer:
         1 micrometre and 1e-11 degree, on every path and with every choice
         of the refinement.
 
-    Raises ValueError (a Polish message) for an unknown system, angle form
-    or engine.
+    Raises ValueError (a Polish message) for an unknown system, height
+    system, angle form or engine, for height systems the pair cannot take
+    (``"none"`` against another, one named twice, one on ``wgs84-xyz``), and
+    for a quasi-geoid grid that cannot be read (the file named). The grids
+    are GUGiK's (PL-geoid-2011, PL-geoid-2021), carried by the package
+    (``HEIGHT_GRID_DIRECTORY``).
 
     Results follow ``arkusz transform``: geodetic results in decimal degrees
     at full precision (packed D.MMSS, with its millisecond resolution, only
@@ -298,13 +400,30 @@ class Transformer:
     systems, e.g. ``"2000:6"`` for ``"EPSG:2177"``), ``source_kind`` and
     ``target_kind`` ("plane", "geodetic" or "geocentric"), ``refine`` (as
     given), ``refine_in_force`` (the refinement of this pair's 1965 steps),
-    ``angles`` and ``engine`` (the engine that runs).
+    ``angles`` and ``engine`` (the engine that runs); ``source_height`` and
+    ``target_height``, the canonical names of the height systems in force
+    (carried over from the other side, the EVRF2007 model chosen, e.g.
+    ``"evrf2007:2021"``), None where none is named and on a geocentric side;
+    ``height_assumption``: where no height system is named and the rule reads
+    a plane point's height as the WGS84 ellipsoidal height (into or out of
+    ``krasovsky`` and ``wgs84-xyz``), the Polish note saying so (the program
+    prints it on standard error; the module never prints), else None.
     """
 
-    def __init__(self, source, target, refine=None, *, angles="deg", engine="extended"):
-        self._core = _arkusz._Transformation(str(source), str(target), refine, angles, engine)
+    def __init__(
+        self, source, target, refine=None, *, angles="deg", engine="extended",
+        source_height=None, target_height=None,
+    ):
+        self._core = _arkusz._Transformation(
+            str(source), str(target), refine, angles, engine,
+            None if source_height is None else str(source_height),
+            None if target_height is None else str(target_height),
+        )
         self.source = self._core.source
         self.target = self._core.target
+        self.source_height = self._core.source_height
+        self.target_height = self._core.target_height
+        self.height_assumption = self._core.height_assumption or None
         self.source_kind = self._core.source_kind
         self.target_kind = self._core.target_kind
         self.refine = refine
@@ -324,13 +443,22 @@ class Transformer:
 
     def reason(self, code):
         """The Polish reason of a status code on this pair: ``STATUS_TEXTS[code]``,
-        naming the 1965 zone whose refinement area a point leaves (code 9)."""
+        naming the 1965 zone whose refinement area a point leaves (code 9) and
+        the quasi-geoid model and its grid's extent for a point outside the
+        grid (11) or on its cells without values (12)."""
         return self._core.reason(int(code))
 
     def __repr__(self):
+        heights = "".join(
+            f", {name}={value!r}"
+            for name, value in (
+                ("source_height", self.source_height), ("target_height", self.target_height)
+            )
+            if value is not None
+        )
         return (
             f"Transformer({self.source!r}, {self.target!r}, refine={self.refine!r}, "
-            f"angles={self.angles!r}, engine={self._core.engine!r})"
+            f"angles={self.angles!r}, engine={self._core.engine!r}{heights})"
         )
 
     def transform(
@@ -355,6 +483,16 @@ class Transformer:
             or geocentric point's height is its ellipsoidal height on its own
             datum, converted exactly. A height that is not known (a plane
             point without one sent into a geodetic system) comes back NaN.
+            That rule holds where no height system is named; with height
+            systems (``source_height``, ``"2000:7+kron86"``) the height goes
+            from one into the other: unchanged between equal ones and with
+            ``"none"``, else through the ellipsoidal height on GRS80 at the
+            point's latitude and longitude, a normal height through GUGiK's
+            quasi-geoid (H = h - zeta, zeta interpolated bilinearly in the
+            model's grid); the horizontal result stays what it is without
+            them. A point outside the grid, or on its cells without values,
+            has no result (status 11 or 12, ``reason`` names the model and
+            its grid); a NaN height needs no grid and stays NaN.
         inplace: write the results into the caller's arrays x, y (and h),
             which must then be C-contiguous writable float64 numpy arrays
             that share no memory (ValueError for views of one array). They

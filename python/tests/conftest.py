@@ -34,6 +34,18 @@ def cli():
 
 
 @pytest.fixture(scope="session")
+def program():
+    """Runs the built `arkusz` program whatever its exit status; returns the
+    completed process (stdout, stderr, returncode)."""
+    path = _program("ARKUSZ_CLI")
+
+    def run(*args):
+        return subprocess.run([path, *args], capture_output=True, text=True, check=False)
+
+    return run
+
+
+@pytest.fixture(scope="session")
 def batch_reference():
     return _program("ARKUSZ_BATCH_REFERENCE")
 

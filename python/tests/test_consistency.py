@@ -2,7 +2,11 @@
 the module: sheets of points (the schemes' own planes named as sources,
 grid lines, scales a scheme lacks), sheets by designation (and nonsense
 designations of each scheme), points between systems (both engines, a
-height through two paths, WGS84 geocentric coordinates) and 1965 zones.
+height through two paths, WGS84 geocentric coordinates, heights through
+GUGiK's quasi-geoid and their refusals) and 1965 zones. The points between
+systems go through the program too, which must print the module's numbers
+to the last digit (and refuse what the module refuses), and the heights
+through PROJ with the same grids where the table names its operation.
 
 Each case names its question, its inputs as the program takes them (strings)
 and the expected answer, or "refused": no answer, and a Polish reason that
@@ -41,12 +45,27 @@ def _bounds(inputs):
     return arkusz.sheet_bounds(inputs["designation"], inputs.get("scheme")).record
 
 
+def _steps(inputs):
+    """(source, target, keywords) of each step: through "via" where named,
+    the height systems' keywords on the first step's source and the last
+    step's target."""
+    systems = [inputs["from"]] + ([inputs["via"]] if "via" in inputs else []) + [inputs["to"]]
+    steps = []
+    for number, (source, target) in enumerate(zip(systems, systems[1:])):
+        keywords = {"engine": inputs.get("engine", "extended")}
+        if number == 0 and "from_height" in inputs:
+            keywords["source_height"] = inputs["from_height"]
+        if number == len(systems) - 2 and "to_height" in inputs:
+            keywords["target_height"] = inputs["to_height"]
+        steps.append((source, target, keywords))
+    return steps
+
+
 def _transform(inputs):
     values = _numbers(inputs["point"])
     point = tuple(values) if len(values) == 3 else (values[0], values[1], math.nan)
-    systems = [inputs["from"]] + ([inputs["via"]] if "via" in inputs else []) + [inputs["to"]]
-    for source, target in zip(systems, systems[1:]):
-        transformer = arkusz.Transformer(source, target, engine=inputs.get("engine", "extended"))
+    for source, target, keywords in _steps(inputs):
+        transformer = arkusz.Transformer(source, target, **keywords)
         point = transformer.transform(*point, errcheck=True)
     return {"point": list(point[: len(values)])}
 
@@ -100,9 +119,79 @@ def test_the_geocentric_cases_hold_against_pyproj():
         pyproj.CRS.from_proj4("+proj=geocent +units=m " + ellipsoid),
         always_xy=True,
     )
-    cases = [case for case in CASES if case["input"].get("to") == "wgs84-xyz"]
+    cases = [
+        case for case in CASES
+        if case["input"].get("to") == "wgs84-xyz" and case["input"]["from"] == "wgs84"
+    ]
     assert cases
     for case in cases:
         lat, lon, h = _numbers(case["input"]["point"])
         for value, want in zip(oracle.transform(lon, lat, h), case["expected"]["point"]):
             assert abs(value - want) <= 1e-7, case["id"]
+
+
+TRANSFORM_CASES = [case for case in CASES if case["question"] == "transform"]
+
+# The program prints every coordinate with this many decimals: enough for
+# the text to give back the very double.
+PRECISION = 17
+
+PROGRAM_OPTIONS = {"engine": "--engine", "source_height": "--from-height",
+                   "target_height": "--to-height"}
+
+
+@pytest.mark.parametrize("case", TRANSFORM_CASES, ids=[case["id"] for case in TRANSFORM_CASES])
+def test_the_program_prints_the_modules_numbers(case, program):
+    """Step by step (through "via" as well), the program's text of each
+    coordinate is the module's value printed with the same decimals; what the
+    module refuses the program refuses with the same reason."""
+    inputs = case["input"]
+    values = _numbers(inputs["point"])
+    point = " ".join(inputs["point"].split())
+    module_point = tuple(values) if len(values) == 3 else (values[0], values[1], math.nan)
+    refused = case["expected"] == "refused"
+    for source, target, keywords in _steps(inputs):
+        options = ["--from", source, "--to", target, "--precision", str(PRECISION)]
+        for keyword, value in keywords.items():
+            options += [PROGRAM_OPTIONS[keyword], value]
+        result = program("transform", *options, point)
+        try:
+            transformer = arkusz.Transformer(source, target, **keywords)
+            module_point = transformer.transform(*module_point, errcheck=True)
+        except ValueError as refusal:
+            assert refused, refusal
+            assert result.returncode != 0 and not result.stdout.strip(), result.stdout
+            assert case.get("reason", "") in result.stderr, result.stderr
+            assert case.get("reason", "") in str(refusal)
+            return
+        assert result.returncode == 0, result.stderr
+        printed = result.stdout.rstrip("\n").split("\t")[: len(values)]
+        assert printed == [f"{value:.{PRECISION}f}" for value in module_point[: len(values)]]
+        point = " ".join(printed)
+    assert not refused, "the module and the program gave a result"
+
+
+PROJ_CASES = [case for case in CASES if "proj" in case]
+
+
+@pytest.mark.parametrize("case", PROJ_CASES, ids=[case["id"] for case in PROJ_CASES])
+def test_the_height_cases_hold_against_proj(case):
+    """PROJ with GUGiK's GeoTIFFs (data/heights) gives the table's heights
+    within 0.1 mm: the EPSG operations of the 2011 models, vgridshift on the
+    2021 grid."""
+    pyproj = pytest.importorskip("pyproj")
+    grids = os.path.join(os.path.dirname(TABLE), os.pardir, os.pardir, "data", "heights")
+    if not os.path.isdir(grids):
+        pytest.skip("brak katalogu data/heights z siatkami GeoTIFF")
+    pyproj.datadir.append_data_dir(os.path.abspath(grids))
+    pyproj.network.set_network_enabled(False)
+    operation = case["proj"]
+    if "pipeline" in operation:
+        oracle = pyproj.Transformer.from_pipeline(operation["pipeline"])
+        lat, lon, h = _numbers(case["input"]["point"])
+        got = oracle.transform(lat, lon, h)[2]
+    else:
+        oracle = pyproj.Transformer.from_crs(operation["from"], operation["to"], always_xy=True)
+        lat, lon, h = _numbers(case["input"]["point"])
+        got = oracle.transform(lon, lat, h)[2]
+    assert abs(got - case["expected"]["point"][2]) <= 1e-4, got
