@@ -185,7 +185,7 @@ def system_info(name):
     """A system by name or EPSG code, as every front end reads it (a ``SystemInfo``).
 
     name: e.g. ``"1965:3"``, ``"EPSG:2177"``, ``2180``, ``"1942-3:21"``,
-    ``"wgs84"``. Raises ValueError with a Polish text for a name no system
+    ``"wgs84"``, ``"EPSG:9702"`` (ETRF2000-PL, ``wgs84``). Raises ValueError with a Polish text for a name no system
     has (``1942:18`` names the strip that replaces it), and for a name that
     also names a height system (``"2000:7+kron86"``, ``9657``), which
     ``compound_info`` reads.
@@ -197,6 +197,9 @@ def system_info(name):
             compound = compound_info(name)
         except ValueError:
             raise refusal from None
+        if compound.height is None:
+            # A code that names a system alone only as a compound one does (9702).
+            return compound.system
         raise ValueError(
             f'"{name}" to układ {compound.system.name} z układem wysokości '
             f"{compound.height.name}; system_info czyta sam układ, a układ z wysokością "

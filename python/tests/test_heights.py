@@ -74,6 +74,9 @@ def test_compound_names_that_are_none_are_refused_in_polish(name, text):
 def test_system_info_sends_a_compound_name_to_compound_info():
     with pytest.raises(ValueError, match="2000:7 z układem wysokości kron86.*compound_info"):
         arkusz.system_info("2000:7+kron86")
+    # EPSG:9702, ETRF2000-PL without a height (as QGIS gives the CRS of a
+    # GeoPackage written in EPSG:9657), is wgs84.
+    assert arkusz.system_info("EPSG:9702") == arkusz.system_info("wgs84")
     # A name that is nothing keeps its own refusal.
     with pytest.raises(ValueError, match="1942-3:18"):
         arkusz.system_info("1942:18")

@@ -6,6 +6,7 @@ import json
 import os
 import shutil
 import subprocess
+import sys
 import zipfile
 
 import pytest
@@ -96,6 +97,14 @@ def test_plugin_zip_installs_into_a_clean_profile_and_runs(qgis_app, tmp_path):
         assert "arkusz_qgis/metadata.txt" in names
         assert any(n.startswith("arkusz_qgis/ext/arkusz/_arkusz") and n.endswith(".so")
                    for n in names)
+        # GUGiK's quasi-geoid grids with their credit and licence travel with the module.
+        for name in ("pl_gugik_geoid2011-PL-EVRF2007-NH.grid",
+                     "pl_gugik_geoid2011-PL-KRON86-NH.grid",
+                     "pl_gugik_geoid2021-PL-EVRF2007-NH.grid", "LICENCE.md",
+                     "pl_gugik_README.txt"):
+            assert "arkusz_qgis/ext/arkusz/heights/" + name in names
+        licence = zipped.read("arkusz_qgis/ext/arkusz/heights/LICENCE.md").decode("utf-8")
+        assert "Główny Urząd Geodezji i Kartografii" in licence
         zipped.extractall(plugins)
     enable_plugin(profile, None, pythonpath=False)
     listing = run_qgis_process(profile, None, "list", pythonpath=False)
@@ -111,3 +120,26 @@ def test_plugin_zip_installs_into_a_clean_profile_and_runs(qgis_app, tmp_path):
     with open(output, encoding="utf-8") as handle:
         features = json.load(handle)["features"]
     assert [f["properties"]["godlo"] for f in features] == ["343.441.254.2"]
+
+    # Heights through the grids the ZIP carries, found without configuration.
+    env = {key: value for key, value in os.environ.items()
+           if key not in ("PYTHONPATH", "ARKUSZ_HEIGHTS_DIR")}
+    module_dir = plugins / "arkusz_qgis" / "ext"
+    found = subprocess.run(
+        [sys.executable, "-c", "import arkusz; print(arkusz._arkusz._height_grid_directory())"],
+        capture_output=True, text=True, env=dict(env, PYTHONPATH=str(module_dir)), check=False)
+    assert found.stdout.strip() == str(module_dir / "arkusz" / "heights"), found.stderr
+    # A GeoPackage keeps EPSG:9657's horizontal part only (EPSG:9702): the
+    # height system is named.
+    points = save_gpkg(memory_layer("PointZ", 9657, [("POINT Z(21.0122 52.2297 108.97)", []),
+                                                      ("POINT Z(18.4 54.95 100)", [])]),
+                       str(tmp_path / "reper.gpkg"))
+    output = str(tmp_path / "reper_kron86.geojson")
+    completed = run_qgis_process(
+        profile, None, "--json", "run", "arkusz:transformlayer", "--", "INPUT=" + points,
+        "SOURCE_HEIGHT=evrf2007", "TARGET=9656", "OUTPUT=" + output, pythonpath=False)
+    result = json_result(completed)
+    with open(output, encoding="utf-8") as handle:
+        (feature,) = json.load(handle)["features"]
+    assert feature["geometry"]["coordinates"][2] == pytest.approx(108.79013325386046, abs=1e-6)
+    assert "poza siatką modelu quasi-geoidy" in completed.stdout + completed.stderr

@@ -140,8 +140,24 @@ def test_transformlayer_refine_choice_moves_1965_points(run):
     (2180, {"TARGET": "1942:18"}, "1942-3:18"),
     (2180, {"TARGET": "wgs84-xyz"}, "geocentryczny"),
     (2180, {"TARGET": "1965:9"}, "1965:9"),
+    (2178, {"SOURCE": "2000:7+kron86", "SOURCE_HEIGHT": "evrf2007", "TARGET": "1992"},
+     "Układ źródłowy (SOURCE) „2000:7+kron86” już nazywa układ wysokości (kron86); nie "
+     "podawaj go też w SOURCE_HEIGHT"),
+    (2180, {"TARGET": "9656", "TARGET_HEIGHT": "ellipsoidal"},
+     "już nazywa układ wysokości (kron86); nie podawaj go też w TARGET_HEIGHT"),
+    (2180, {"TARGET": "1992", "TARGET_HEIGHT": "kron68"},
+     'TARGET_HEIGHT: nieznany układ wysokości "kron68"'),
+    (2180, {"TARGET": "wgs84-xyz+ellipsoidal"}, "układ geocentryczny wgs84-xyz nie ma układu "
+     "wysokości"),
+    (9657, {"SOURCE_HEIGHT": "kron86", "TARGET": "1992"},
+     "Warstwa ma układ EPSG:9657 z wysokościami evrf2007, a układ wysokości źródłowy to "
+     "kron86"),
+    (2180, {"SOURCE_HEIGHT": "none", "TARGET": "1992", "TARGET_HEIGHT": "kron86"},
+     "none -> kron86"),
 ], ids=["foreign CRS", "source other than the layer's", "2000 without zone",
-        "2000 source without zone", "1942:18", "geocentric", "unknown system"])
+        "2000 source without zone", "1942:18", "geocentric", "unknown system",
+        "source height twice", "target height twice", "unknown height system",
+        "height system on geocentric", "height other than the layer's", "none against kron86"])
 def test_transformlayer_refusals(run, tmp_path, epsg, parameters, message):
     layer = memory_layer("Point", epsg, [("POINT(500000 400000)", [])])
     output = str(tmp_path / "nic.gpkg")
@@ -268,3 +284,101 @@ def test_transformlayer_from_a_1942_strip_as_the_module(run, arkusz_module):
     point = feature.geometry().constGet()
     ex, ey, eh = arkusz_module.Transformer("1942-3:21", "1992").transform(x, y, 100.0)
     assert (point.y(), point.x(), point.z()) == (ex, ey, eh) and eh == 100.0
+
+
+# A benchmark in Warsaw (docs/heights.md) and a point off Władysławowo,
+# north of the 2011 grids.
+W1 = "21.0122 52.2297"
+OFF_THE_COAST = "18.4 54.95"
+
+
+@pytest.mark.parametrize("epsg,wkt,parameters,options,crs", [
+    # A 2000 zone 7 layer with EVRF2007 heights into 1992 with KRON86 heights:
+    # by the height parameters and by compound names.
+    (2178, "POINT Z(7501000 5789000 100)",
+     {"SOURCE_HEIGHT": "evrf2007", "TARGET": "1992", "TARGET_HEIGHT": "kron86"},
+     ["--from", "2000:7", "--from-height", "evrf2007", "--to", "1992", "--to-height", "kron86"],
+     "EPSG:2180"),
+    (2178, "POINT Z(7501000 5789000 100)",
+     {"SOURCE": "2000:7+evrf2007", "TARGET": "1992+kron86"},
+     ["--from", "2000:7+evrf2007", "--to", "1992+kron86"], "EPSG:2180"),
+    # The layer's compound CRS gives its height system; EPSG names the result's.
+    (9657, "POINT Z({} 108.97)".format(W1), {"TARGET": "wgs84", "TARGET_HEIGHT": "ellipsoidal"},
+     ["--from", "9657", "--to", "4979"], "EPSG:4979"),
+    (4979, "POINT Z({} 140)".format(W1), {"TARGET": "9656"}, ["--from", "4979", "--to", "9656"],
+     "EPSG:9656"),
+    # A line: its vertices and the points that densify it take their heights.
+    (9657, "LINESTRING Z(21.0122 52.2297 100, 21.1 52.3 120)",
+     {"TARGET": "2000:7", "TARGET_HEIGHT": "ellipsoidal"},
+     ["--from", "9657", "--to", "2000:7+ellipsoidal"], "EPSG:2178"),
+], ids=["2000:7 evrf2007 to 1992 kron86", "by compound names", "a 9657 layer to 4979",
+        "a 4979 layer to 9656", "a line"])
+def test_transformlayer_converts_heights_as_the_program(run, cli, epsg, wkt, parameters,
+                                                        options, crs):
+    kind = wkt.split("(")[0].replace(" ", "")
+    layer = memory_layer(kind, epsg, [(wkt, ["A"])], [("id", QVariant.String)])
+    result, feedback = run("arkusz:transformlayer", dict(parameters, INPUT=layer,
+                                                         OUTPUT="memory:"))
+    out = open_layer(result["OUTPUT"])
+    assert out.crs().authid() == crs
+    assert QgsWkbTypes.hasZ(out.wkbType())
+    (feature,) = list(out.getFeatures())
+    vertices = list(feature.geometry().vertices())
+    text = "".join("{} {} {}\n".format(v.y(), v.x(), v.z()) for v in [
+        layer.getFeature(1).geometry().vertexAt(0)])
+    program = run_cli(cli, "transform", *options, "--precision", "9", input_text=text)
+    assert program.returncode == 0, program.stderr
+    x, y, h = (float(v) for v in program.stdout.split()[:3])
+    first = vertices[0]
+    assert (first.y(), first.x(), first.z()) == pytest.approx((x, y, h), abs=1e-8)
+    # A normal height differs from the ellipsoidal one by some 30 m in Poland.
+    assert all(abs(v.z() - 110) < 45 for v in vertices)
+    assert any("Wysokości (Z)" in info for info in feedback.infos), feedback.infos
+
+
+def test_transformlayer_skips_a_point_outside_the_grid_naming_it(run):
+    layer = memory_layer("PointZ", 9657, [("POINT Z({} 100)".format(OFF_THE_COAST), ["morze"]),
+                                          ("POINT Z({} 100)".format(W1), ["W1"])],
+                         [("id", QVariant.String)])
+    result, feedback = run("arkusz:transformlayer", {"INPUT": layer, "TARGET": "9656",
+                                                     "OUTPUT": "memory:"})
+    out = open_layer(result["OUTPUT"])
+    assert [f["id"] for f in out.getFeatures()] == ["W1"]
+    assert len(feedback.errors) == 1 and "fid" in feedback.errors[0]
+    assert ("punkt poza siatką modelu quasi-geoidy PL-geoid-2011 (PL-EVRF2007-NH) i "
+            "PL-geoid-2011 (PL-KRON86-NH)") in feedback.errors[0]
+    assert any("Pominięte obiekty: 1 z 2" in w for w in feedback.warnings)
+
+
+@pytest.mark.parametrize("kind,wkt,target,noted", [
+    ("PointZ", "POINT Z(3511601 5965251 212.4)", "krasovsky", True),
+    ("Point", "POINT(3511601 5965251)", "krasovsky", False),
+    ("PointZ", "POINT Z(3511601 5965251 212.4)", "wgs84", False),
+])
+def test_transformlayer_tells_the_rule_without_height_systems(run, kind, wkt, target, noted):
+    layer = memory_layer(kind, 2173, [(wkt, [])])
+    _, feedback = run("arkusz:transformlayer", {"INPUT": layer, "TARGET": target,
+                                                "OUTPUT": "memory:"})
+    notes = [info for info in feedback.infos if "nie nazwano układu wysokości" in info]
+    assert len(notes) == (1 if noted else 0), feedback.infos
+    if noted:
+        assert "SOURCE_HEIGHT i TARGET_HEIGHT" in notes[0]
+
+
+class _CancelInTheModule(CollectingFeedback):
+    """Answers "cancel" only when the module asks (from Transformer.transform),
+    so the run can stop nowhere else."""
+
+    def isCanceled(self):  # noqa: N802 (QGIS's name)
+        import sys
+
+        return sys._getframe(1).f_code.co_name == "transform"
+
+
+def test_transformlayer_passes_qgis_cancel_to_the_module(run):
+    layer = memory_layer("PointZ", 2178, [("POINT Z(7501000 5789000 100)", [])])
+    feedback = _CancelInTheModule()
+    with pytest.raises(QgsProcessingException):
+        run("arkusz:transformlayer", {"INPUT": layer, "SOURCE_HEIGHT": "evrf2007",
+                                      "TARGET": "1992", "OUTPUT": "memory:"}, feedback)
+    assert feedback.errors == ["Przerwano na żądanie; nic nie zapisano."]

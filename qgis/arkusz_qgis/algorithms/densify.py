@@ -47,8 +47,11 @@ class LineTransformer:
     """Takes points and lines (GIS order, x easting or longitude) through a
     module Transformer."""
 
-    def __init__(self, transformer):
+    def __init__(self, transformer, cancel=None):
         self.transformer = transformer
+        # Asked by the module between blocks of points (QGIS's Cancel); None
+        # for a module whose transform takes no cancel.
+        self.cancel = cancel
         self.source_geodetic = transformer.source_kind == "geodetic"
         self.target_geodetic = transformer.target_kind == "geodetic"
 
@@ -58,12 +61,15 @@ class LineTransformer:
         xs = numpy.asarray(xs, dtype=float)
         ys = numpy.asarray(ys, dtype=float)
         # The module takes and gives X (northing or latitude) first.
+        keywords = {"return_status": True}
+        if self.cancel is not None:
+            keywords["cancel"] = self.cancel
         if zs is None:
-            tx, ty, status = self.transformer.transform(ys, xs, return_status=True)
+            tx, ty, status = self.transformer.transform(ys, xs, **keywords)
             tz = None
         else:
             tx, ty, tz, status = self.transformer.transform(
-                ys, xs, numpy.asarray(zs, dtype=float), return_status=True)
+                ys, xs, numpy.asarray(zs, dtype=float), **keywords)
         status = numpy.asarray(status).reshape(-1)
         if status.any():
             index = int(numpy.flatnonzero(status)[0])
