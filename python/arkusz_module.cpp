@@ -195,8 +195,8 @@ ops::CompoundSystem Compound(const std::string& name, const std::optional<std::s
   ops::CompoundSystem system = ops::ParseCompoundSystem(name);
   if (!height) return system;
   if (system.height) {
-    throw InputError(std::string(what) + " \"" + name + "\" już nazywa układ wysokości; nie podawaj go też w " +
-                     keyword);
+    throw InputError(std::string(what) + " \"" + name +
+                     "\" już nazywa układ wysokości; nie podawaj go też w " + keyword);
   }
   system.height = ops::ParseHeightSystem(*height);
   if (ops::IsGeocentric(system.horizontal)) {

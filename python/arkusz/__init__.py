@@ -185,10 +185,10 @@ def system_info(name):
     """A system by name or EPSG code, as every front end reads it (a ``SystemInfo``).
 
     name: e.g. ``"1965:3"``, ``"EPSG:2177"``, ``2180``, ``"1942-3:21"``,
-    ``"wgs84"``, ``"EPSG:9702"`` (ETRF2000-PL, ``wgs84``). Raises ValueError with a Polish text for a name no system
-    has (``1942:18`` names the strip that replaces it), and for a name that
-    also names a height system (``"2000:7+kron86"``, ``9657``), which
-    ``compound_info`` reads.
+    ``"wgs84"``, ``"EPSG:9702"`` (ETRF2000-PL, ``wgs84``). Raises ValueError
+    with a Polish text for a name no system has (``1942:18`` names the strip
+    that replaces it), and for a name that also names a height system
+    (``"2000:7+kron86"``, ``9657``), which ``compound_info`` reads.
     """
     try:
         canonical, epsg, kind = _arkusz._system(str(name))
