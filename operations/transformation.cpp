@@ -200,9 +200,18 @@ void PointTransformation::SetHeights() {
   }
   namedHeights_ = from || to;
   if (!namedHeights_) return;
-  // The other side carries the named height system, but a geocentric one.
-  if (!from && !IsGeocentric(source_)) from = to;
-  if (!to && !IsGeocentric(target_)) to = from;
+  // The other side carries the named height system, but a geocentric one;
+  // HeightAssumption() says so.
+  if (!from && !IsGeocentric(source_)) {
+    from = to;
+    carried_ = "nie nazwano układu wysokości źródłowego: przyjęto docelowy (" +
+               HeightSystemName(*to) + ")";
+  }
+  if (!to && !IsGeocentric(target_)) {
+    to = from;
+    carried_ = "nie nazwano układu wysokości docelowego: przyjęto źródłowy (" +
+               HeightSystemName(*from) + ")";
+  }
   const auto is_none = [](const std::optional<HeightSystem>& h) {
     return h && h->kind == HeightKind::kNone;
   };
@@ -253,7 +262,7 @@ void PointTransformation::SetHeights() {
 }
 
 std::string PointTransformation::HeightAssumption() const {
-  if (namedHeights_) return "";
+  if (namedHeights_) return carried_;
   const auto ellipsoidal_only = [](const System& system) {
     return system.system == csKrasovskyGeodetic || system.system == csWgs84Geocentric;
   };

@@ -137,7 +137,8 @@ class PointTransformation {
   const std::optional<HeightSystem>& targetHeight() const { return targetHeight_; }
   // Where no height system is named and the rule reads a height as the WGS84
   // ellipsoidal height (a plane point's into or out of krasovsky and
-  // wgs84-xyz), the Polish note saying so; "" elsewhere.
+  // wgs84-xyz), the Polish note saying so; where one side names a height
+  // system and the other carries it, the note saying that; "" elsewhere.
   std::string HeightAssumption() const;
 
  private:
@@ -161,6 +162,7 @@ class PointTransformation {
   std::optional<HeightSystem> sourceHeight_;
   std::optional<HeightSystem> targetHeight_;
   bool namedHeights_ = false;    // a height system named on either side
+  std::string carried_;          // the note of a height system carried to the other side
   bool convertHeights_ = false;  // ... and the height goes through the ellipsoidal one
   HeightSide sourceSide_, targetSide_;
 };

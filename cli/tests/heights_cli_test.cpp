@@ -32,7 +32,8 @@ TEST(HeightsCli, OptionsAndCompoundNamesAgree) {
     const cli_test::Run ra = cli_test::RunProgram(a, point), rb = cli_test::RunProgram(b, point);
     EXPECT_EQ(ra.status, 0) << ra.err;
     EXPECT_EQ(ra.out, rb.out);
-    EXPECT_EQ(ra.err, "");
+    // A height system carried to the other side is said, by either spelling.
+    EXPECT_EQ(ra.err.empty(), rb.err.empty()) << ra.err << rb.err;
   }
   // Carried over: the height unchanged, the point as without height systems.
   EXPECT_EQ(
@@ -79,7 +80,12 @@ TEST(HeightsCli, TheRuleWithoutHeightSystemsSaysWhatItAssumed) {
       {{"--from", "1992", "--to", "wgs84-xyz"}, "500000 500000 100\n", true},
       {{"--from", "1992", "--to", "wgs84-xyz"}, "500000 500000\n", false},  // no heights
       {{"--from", "1965:3", "--to", "wgs84"}, "5965251 3511601 212.4\n", false},
-      {{"--from", "1965:3+ellipsoidal", "--to", "krasovsky"}, "5965251 3511601 212.4\n", false},
+      // Named on one side, carried to the other: said as well.
+      {{"--from", "1965:3+ellipsoidal", "--to", "krasovsky"}, "5965251 3511601 212.4\n", true},
+      {{"--from", "wgs84", "--to", "1992", "--to-height", "kron86"}, "52.2 21 140\n", true},
+      {{"--from", "1965:3+ellipsoidal", "--to", "krasovsky+ellipsoidal"},
+       "5965251 3511601 212.4\n",
+       false},
   };
   for (const auto& c : cases) {
     Args args{"transform"};

@@ -327,7 +327,11 @@ TEST(HeightRule, AssumptionsAreNamedWhereTheRuleReadsAHeightAsAnother) {
       {"1965:3", "wgs84", false},
       {"1965:3", "1992", false},
       {"wgs84", "krasovsky", false},
-      {"1965:3+kron86", "krasovsky", false},
+      // One side named, the other carrying it: said too.
+      {"1965:3+kron86", "krasovsky", true},
+      {"wgs84", "1992+kron86", true},
+      {"1965:3+kron86", "krasovsky+evrf2007", false},
+      // Into the geocentric system nothing is carried.
       {"1992+ellipsoidal", "wgs84-xyz", false},
   };
   for (const auto& c : cases) {

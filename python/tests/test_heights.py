@@ -205,7 +205,10 @@ def test_a_height_comes_back_from_a_round_trip(rng, height):
     ("1965:3", "krasovsky", {}, True),
     ("wgs84-xyz", "1992", {}, True),
     ("1965:3", "wgs84", {}, False),
-    ("1965:3+ellipsoidal", "krasovsky", {}, False),
+    # Named on one side, carried to the other: said as well.
+    ("1965:3+ellipsoidal", "krasovsky", {}, True),
+    ("wgs84", "1992", {"target_height": "kron86"}, True),
+    ("1965:3+ellipsoidal", "krasovsky+ellipsoidal", {}, False),
     ("1992", "wgs84-xyz", {"source_height": "evrf2007"}, False),
 ])
 def test_the_note_of_the_rule_without_height_systems_is_an_attribute(capfd, source, target,
