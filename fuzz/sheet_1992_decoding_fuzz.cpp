@@ -15,22 +15,25 @@
 
 namespace {
 
-// Sheet height and width by scale, in half arc-seconds (1 degree = 7200).
+// Sheet height and width by scale, in eighths of an arc-second (1 degree = 28800).
 struct Size1992 {
   std::int32_t scale;
-  std::int64_t height2;
-  std::int64_t width2;
+  std::int64_t height8;
+  std::int64_t width8;
 };
 constexpr Size1992 kSizes[] = {
-    {1000000, 4 * 7200, 6 * 7200},
-    {500000, 2 * 7200, 3 * 7200},
-    {100000, 20 * 120, 30 * 120},
-    {50000, 10 * 120, 15 * 120},
-    {25000, 5 * 120, 15 * 60},
-    {10000, 5 * 60, 15 * 30},
-    {5000, 150, 225},
+    {1000000, 4 * 28800, 6 * 28800},
+    {500000, 2 * 28800, 3 * 28800},
+    {250000, 28800, 3 * 14400},
+    {100000, 20 * 480, 30 * 480},
+    {50000, 10 * 480, 15 * 480},
+    {25000, 5 * 480, 15 * 240},
+    {10000, 5 * 240, 15 * 120},
+    {5000, 600, 900},
+    {2500, 300, 450},
+    {1250, 150, 225},
 };
-constexpr std::int64_t kPerDegree = 7200;
+constexpr std::int64_t kPerDegree = 28800;
 
 const Size1992* SizeOf(std::int32_t scale) {
   for (const Size1992& size : kSizes) {
@@ -44,18 +47,18 @@ void CheckSheet(const std::string& text, const uklad65::Sheet1992& sheet) {
   const char* d = sheet.designation.c_str();
   const Size1992* size = SizeOf(sheet.scale);
   if (size == nullptr) fuzz::Fail("\"%s\" -> \"%s\": scale %d", t, d, sheet.scale);
-  if (sheet.north2 - sheet.south2 != size->height2 || sheet.east2 - sheet.west2 != size->width2) {
+  if (sheet.north8 - sheet.south8 != size->height8 || sheet.east8 - sheet.west8 != size->width8) {
     fuzz::Fail("\"%s\" -> \"%s\": not the size of a 1:%d sheet", t, d, sheet.scale);
   }
-  if (sheet.south2 < 0 || sheet.north2 > 88 * kPerDegree || sheet.west2 < -180 * kPerDegree ||
-      sheet.east2 > 180 * kPerDegree) {
+  if (sheet.south8 < 0 || sheet.north8 > 88 * kPerDegree || sheet.west8 < -180 * kPerDegree ||
+      sheet.east8 > 180 * kPerDegree) {
     fuzz::Fail("\"%s\" -> \"%s\": outside the scheme's hemisphere", t, d);
   }
   const auto degrees = [](std::int64_t count) {
     return static_cast<double>(count) / static_cast<double>(kPerDegree);
   };
-  if (sheet.south != degrees(sheet.south2) || sheet.north != degrees(sheet.north2) ||
-      sheet.west != degrees(sheet.west2) || sheet.east != degrees(sheet.east2)) {
+  if (sheet.south != degrees(sheet.south8) || sheet.north != degrees(sheet.north8) ||
+      sheet.west != degrees(sheet.west8) || sheet.east != degrees(sheet.east8)) {
     fuzz::Fail("\"%s\" -> \"%s\": degree bounds disagree with the counts", t, d);
   }
 
@@ -63,8 +66,8 @@ void CheckSheet(const std::string& text, const uklad65::Sheet1992& sheet) {
   if (!again.ok || !(again.sheet == sheet)) {
     fuzz::Fail("\"%s\" -> \"%s\", which decodes to another sheet or none", t, d);
   }
-  const double latitude = degrees(sheet.south2 + sheet.north2) / 2;
-  const double longitude = degrees(sheet.west2 + sheet.east2) / 2;
+  const double latitude = degrees(sheet.south8 + sheet.north8) / 2;
+  const double longitude = degrees(sheet.west8 + sheet.east8) / 2;
   const std::string encoded =
       uklad65::DesignationFromGeodetic1992(sheet.scale, latitude, longitude);
   if (encoded != sheet.designation) {

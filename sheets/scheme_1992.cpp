@@ -5,7 +5,7 @@
 //
 // Every sheet of a level is a cell of one grid over the northern hemisphere:
 // row counted northward from the equator, column eastward from 180° W, both
-// from 0, with the level's sheet size in whole half arc-seconds. Bounds,
+// from 0, with the level's sheet size in whole eighths of an arc-second. Bounds,
 // designations, parents, children and neighbours all come from these integer
 // cells, so nothing depends on adding up floating-point steps.
 #include <algorithm>
@@ -24,9 +24,9 @@
 namespace uklad65 {
 namespace {
 
-// The unit of every bound: half an arc-second.
-constexpr std::int64_t kHalfSecond = 1;
-constexpr std::int64_t kUnitsPerDegree = 7200;
+// The unit of every bound: an eighth of an arc-second, the largest unit of
+// which every level's sheet size down to 1:1250 is a whole number.
+constexpr std::int64_t kUnitsPerDegree = 28800;
 constexpr std::int64_t Degrees(std::int64_t d) {
   return d * kUnitsPerDegree;
 }
@@ -36,6 +36,8 @@ constexpr std::int64_t Minutes(std::int64_t m) {
 constexpr std::int64_t Seconds(std::int64_t s) {
   return s * kUnitsPerDegree / 3600;
 }
+constexpr std::int64_t kHalfSecond = Seconds(1) / 2;
+constexpr std::int64_t kEighthSecond = 1;
 
 // Longitudes are counted from 180° W; the scheme ends at 88° N.
 constexpr std::int64_t kHalfTurn = Degrees(180);
@@ -53,11 +55,14 @@ constexpr double kAreaHalfWidth1992 = 6;
 enum Level : int {
   kMillion,
   kHalfMillion,
+  kQuarterMillion,
   kHundred,
   kFifty,
   kTwentyFive,
   kTen,
   kFive,
+  kTwoAndHalf,
+  kOneAndQuarter,
   kLevelCount
 };
 
@@ -66,8 +71,8 @@ enum class FieldKind { kBandAndColumn, kUpperLetter, kNumber, kLowerLetter, kDig
 
 struct LevelShape {
   std::int32_t scale;
-  std::int64_t height;  // half arc-seconds of latitude
-  std::int64_t width;   // half arc-seconds of longitude
+  std::int64_t height;  // eighths of an arc-second of latitude
+  std::int64_t width;   // eighths of an arc-second of longitude
   Level parent;         // the level whose designation this one extends
   FieldKind field;
   const char* name;  // the scale as the reasons write it
@@ -76,6 +81,7 @@ struct LevelShape {
 constexpr std::array<LevelShape, kLevelCount> kLevels{{
     {1000000, Degrees(4), Degrees(6), kMillion, FieldKind::kBandAndColumn, "1:1 000 000"},
     {500000, Degrees(2), Degrees(3), kMillion, FieldKind::kUpperLetter, "1:500 000"},
+    {250000, Degrees(1), Minutes(90), kHalfMillion, FieldKind::kLowerLetter, "1:250 000"},
     {100000, Minutes(20), Minutes(30), kMillion, FieldKind::kNumber, "1:100 000"},
     {50000, Minutes(10), Minutes(15), kHundred, FieldKind::kUpperLetter, "1:50 000"},
     {25000, Minutes(5), Minutes(7) + Seconds(30), kFifty, FieldKind::kLowerLetter, "1:25 000"},
@@ -83,6 +89,10 @@ constexpr std::array<LevelShape, kLevelCount> kLevels{{
      "1:10 000"},
     {5000, Minutes(1) + Seconds(15), Minutes(1) + Seconds(52) + kHalfSecond, kTen,
      FieldKind::kDigit, "1:5 000"},
+    {2500, Seconds(37) + kHalfSecond, Seconds(56) + kHalfSecond / 2, kFive, FieldKind::kDigit,
+     "1:2 500"},
+    {1250, Seconds(18) + 6 * kEighthSecond, Seconds(28) + kEighthSecond, kTwoAndHalf,
+     FieldKind::kDigit, "1:1 250"},
 }};
 
 // Each level divides its parent evenly: 2 x 2 everywhere but 12 x 12 for the
@@ -187,18 +197,18 @@ Sheet1992 MakeSheet(const Cell& cell) {
   Sheet1992 sheet{};
   sheet.designation = Designation(cell);
   sheet.scale = shape.scale;
-  sheet.south2 = cell.row * shape.height;
-  sheet.north2 = sheet.south2 + shape.height;
-  sheet.west2 = cell.column * shape.width - kHalfTurn;
-  sheet.east2 = sheet.west2 + shape.width;
+  sheet.south8 = cell.row * shape.height;
+  sheet.north8 = sheet.south8 + shape.height;
+  sheet.west8 = cell.column * shape.width - kHalfTurn;
+  sheet.east8 = sheet.west8 + shape.width;
   // Integers far below 2^53 divided once: each degree value correctly rounded.
   const auto degrees = [](std::int64_t units) {
     return static_cast<double>(units) / static_cast<double>(kUnitsPerDegree);
   };
-  sheet.south = degrees(sheet.south2);
-  sheet.north = degrees(sheet.north2);
-  sheet.west = degrees(sheet.west2);
-  sheet.east = degrees(sheet.east2);
+  sheet.south = degrees(sheet.south8);
+  sheet.north = degrees(sheet.north8);
+  sheet.west = degrees(sheet.west8);
+  sheet.east = degrees(sheet.east8);
   return sheet;
 }
 
@@ -209,22 +219,22 @@ std::optional<Cell> CellOf(const Sheet1992& sheet) {
   if (!level) return std::nullopt;
   const LevelShape& shape = kLevels[*level];
   // Ranges first, so that no sum below can overflow.
-  if (sheet.south2 < 0 || sheet.south2 >= kNorthLimit || sheet.west2 < -kHalfTurn ||
-      sheet.west2 >= kHalfTurn) {
+  if (sheet.south8 < 0 || sheet.south8 >= kNorthLimit || sheet.west8 < -kHalfTurn ||
+      sheet.west8 >= kHalfTurn) {
     return std::nullopt;
   }
-  const std::int64_t from_west = sheet.west2 + kHalfTurn;
-  if (sheet.south2 % shape.height != 0 || from_west % shape.width != 0 ||
-      sheet.north2 != sheet.south2 + shape.height || sheet.east2 != sheet.west2 + shape.width) {
+  const std::int64_t from_west = sheet.west8 + kHalfTurn;
+  if (sheet.south8 % shape.height != 0 || from_west % shape.width != 0 ||
+      sheet.north8 != sheet.south8 + shape.height || sheet.east8 != sheet.west8 + shape.width) {
     return std::nullopt;
   }
-  return Cell{*level, sheet.south2 / shape.height, from_west / shape.width};
+  return Cell{*level, sheet.south8 / shape.height, from_west / shape.width};
 }
 
 // --- Encoding -----------------------------------------------------------------
 
-// A degree value in half arc-seconds, as the whole part and whether it is
-// whole. The product with 7200 = 2^5 · 225 needs at most 53 + 8 significant
+// A degree value in eighths of an arc-second, as the whole part and whether it
+// is whole. The product with 28800 = 2^7 · 225 needs at most 53 + 8 significant
 // bits, which extended precision holds: it is exact, and so is its floor.
 struct Units {
   std::int64_t floor;
@@ -232,7 +242,7 @@ struct Units {
 };
 
 static_assert(std::numeric_limits<long double>::digits >= 61,
-              "the product of a double and 7200 must be exact in long double");
+              "the product of a double and 28800 must be exact in long double");
 
 Units ToUnits(double degrees) {
   const long double units = static_cast<long double>(degrees) * kUnitsPerDegree;
@@ -464,8 +474,15 @@ Sheet1992Decoding DecodeSheet1992(std::string_view designation) {
     }
     ++next;
   }
+  // A 1:500 000 sheet divides into four 1:250 000 sheets, a b / c d.
+  if (cell.level == kHalfMillion && next < fields.size()) {
+    std::int64_t index = 0;
+    if (auto reason = QuadrantField(fields[next], kQuarterMillion, index)) return Failure(*reason);
+    cell = ChildCell(cell, kQuarterMillion, index / 2, index % 2);
+    ++next;
+  }
   if (cell.level == kHundred) {
-    for (Level level : {kFifty, kTwentyFive, kTen, kFive}) {
+    for (Level level : {kFifty, kTwentyFive, kTen, kFive, kTwoAndHalf, kOneAndQuarter}) {
       if (next >= fields.size()) break;
       std::int64_t index = 0;
       if (auto reason = QuadrantField(fields[next], level, index)) return Failure(*reason);
@@ -477,8 +494,8 @@ Sheet1992Decoding DecodeSheet1992(std::string_view designation) {
     const std::string_view read = fields[next].before;
     const std::string_view rest = text.substr(read.size());
     std::string reason = "Zbędny tekst " + Quoted(rest) + " po godle " + Quoted(read);
-    if (cell.level == kHalfMillion) reason += " (arkusz 1:500 000 nie dzieli się dalej)";
-    if (cell.level == kFive) reason += " (1:5 000 to najdokładniejsza skala układu)";
+    if (cell.level == kQuarterMillion) reason += " (arkusz 1:250 000 nie dzieli się dalej)";
+    if (cell.level == kOneAndQuarter) reason += " (1:1 250 to najdokładniejsza skala układu)";
     return Failure(reason);
   }
   return {true, MakeSheet(cell), {}};
@@ -517,7 +534,7 @@ std::string DesignationFromPoint1992(std::int32_t scale, double X, double Y) {
 }
 
 bool InArea1992(const Sheet1992& sheet) {
-  return CellOf(sheet).has_value() && sheet.west2 > kAreaWest && sheet.east2 < kAreaEast;
+  return CellOf(sheet).has_value() && sheet.west8 > kAreaWest && sheet.east8 < kAreaEast;
 }
 
 namespace {
@@ -531,7 +548,7 @@ PlanePoint1992 Project(double latitude, double longitude) {
   return point;
 }
 
-// Degrees of the point k / n of the way from `from` to `to` (half arc-seconds).
+// Degrees of the point k / n of the way from `from` to `to` (eighths of an arc-second).
 double Between(std::int64_t from, std::int64_t to, std::int64_t k, std::int64_t n) {
   const long double units = static_cast<long double>(from * (n - k) + to * k) / n;
   return static_cast<double>(units / kUnitsPerDegree);
@@ -555,15 +572,15 @@ std::vector<PlanePoint1992> Outline1992(const Sheet1992& sheet, double step) {
   // (south, north) or a meridian (east, west).
   struct Edge {
     bool parallel;
-    std::int64_t fixed2;      // the edge's latitude or longitude
-    std::int64_t from2, to2;  // the other coordinate, from one corner to the next
+    std::int64_t fixed8;      // the edge's latitude or longitude
+    std::int64_t from8, to8;  // the other coordinate, from one corner to the next
     double fixed;
   };
   const std::array<Edge, 4> edges{{
-      {true, sheet.south2, sheet.west2, sheet.east2, sheet.south},
-      {false, sheet.east2, sheet.south2, sheet.north2, sheet.east},
-      {true, sheet.north2, sheet.east2, sheet.west2, sheet.north},
-      {false, sheet.west2, sheet.north2, sheet.south2, sheet.west},
+      {true, sheet.south8, sheet.west8, sheet.east8, sheet.south},
+      {false, sheet.east8, sheet.south8, sheet.north8, sheet.east},
+      {true, sheet.north8, sheet.east8, sheet.west8, sheet.north},
+      {false, sheet.west8, sheet.north8, sheet.south8, sheet.west},
   }};
   std::vector<PlanePoint1992> ring;
   for (std::size_t e = 0; e < edges.size(); ++e) {
@@ -578,7 +595,7 @@ std::vector<PlanePoint1992> Outline1992(const Sheet1992& sheet, double step) {
     const Edge& edge = edges[e];
     ring.push_back(a);
     for (std::int64_t k = 1; k < parts; ++k) {
-      const double moving = Between(edge.from2, edge.to2, k, parts);
+      const double moving = Between(edge.from8, edge.to8, k, parts);
       ring.push_back(edge.parallel ? Project(edge.fixed, moving) : Project(moving, edge.fixed));
     }
   }

@@ -1,24 +1,31 @@
 // The 1992 topographic sheet scheme: the sheets of the international map of the
-// world division on the GRS80 ellipsoid, as the 1992 system's topographic maps
-// and the national sheet index name them, from 1:1 000 000 ("M-34") down to
-// 1:5 000 ("M-34-87-C-b-1-1").
+// world division on the GRS80 ellipsoid, as the 1992 system's topographic maps,
+// the national sheet index and GUGiK's tiles name them, from 1:1 000 000
+// ("M-34") down to 1:1250 ("M-34-87-C-b-1-1-2-3").
 //
-// | scale       | sheet           | division of its parent                       | written |
-// |-------------|-----------------|----------------------------------------------|-------------------|
-// | 1:1 000 000 | 4° × 6°         | band A–V (4° from the equator), column 1–60  | M-34 | | | | (6°
-// from 180° W)                             |                   | | 1:500 000   | 2° × 3°         |
-// 2 × 2 of the 1:1 000 000 sheet, A B / C D    | M-34-A            | | 1:100 000   | 20′ × 30′ | 12
-// × 12 of the 1:1 000 000 sheet, 1–144 by   | M-34-87           | |             |                 |
-// rows from the north-west                     |                   | | 1:50 000    | 10′ × 15′ | 2
-// × 2 of the 1:100 000 sheet, A B / C D      | M-34-87-C         | | 1:25 000    | 5′ × 7′30″ | 2 ×
-// 2, a b / c d                             | M-34-87-C-b       | | 1:10 000    | 2′30″ × 3′45″   |
-// 2 × 2, 1 2 / 3 4                             | M-34-87-C-b-1     | | 1:5 000     | 1′15″ ×
-// 1′52.5″ | 2 × 2, 1 2 / 3 4                             | M-34-87-C-b-1-1   |
+// Scale         Sheet              Division of its parent                     Written
+// 1:1 000 000   4° × 6°            band A–V (4° from the equator),            M-34
+//                                  column 1–60 (6° from 180° W)
+// 1:500 000     2° × 3°            2 × 2 of 1:1 000 000, A B / C D            M-34-A
+// 1:250 000     1° × 1°30′         2 × 2 of 1:500 000, a b / c d              M-34-A-a
+// 1:100 000     20′ × 30′          12 × 12 of 1:1 000 000, 1–144 by rows      M-34-87
+// 1:50 000      10′ × 15′          2 × 2 of 1:100 000, A B / C D              M-34-87-C
+// 1:25 000      5′ × 7′30″         2 × 2, a b / c d                           M-34-87-C-b
+// 1:10 000      2′30″ × 3′45″      2 × 2, 1 2 / 3 4                           M-34-87-C-b-1
+// 1:5 000       1′15″ × 1′52.5″    2 × 2, 1 2 / 3 4                           M-34-87-C-b-1-1
+// 1:2 500       37.5″ × 56.25″     2 × 2, 1 2 / 3 4                           M-34-87-C-b-1-1-2
+// 1:1 250       18.75″ × 28.125″   2 × 2, 1 2 / 3 4                           M-34-87-C-b-1-1-2-3
 //
-// Every bound is a whole number of half arc-seconds and is computed from
-// integer counts of that unit. The scheme covers the northern hemisphere from
-// the equator to 88° N (bands A to V) all round the globe, with columns 6° wide
-// in every band.
+// The 1:250 000 level is the 2012 regulation's quarter of the 1:500 000
+// sheet. The 1:2500 sheet is the quarter of the 1:5000 sheet by which GUGiK
+// names its orthophoto and elevation modules; the 1:1250 sheet, one quarter
+// further, names its LiDAR point cloud tiles (GUGiK's tables sometimes call
+// that level "1:1000"; the scale here is the one the halving gives).
+//
+// Every bound is a whole number of eighths of an arc-second and is computed
+// from integer counts of that unit. The scheme covers the northern hemisphere
+// from the equator to 88° N (bands A to V) all round the globe, with columns
+// 6° wide in every band.
 //
 // Edge rule, as in our other schemes: a point on a parallel belongs to the sheet
 // south of it, a point on a meridian to the sheet east of it (south < latitude
@@ -42,20 +49,21 @@ namespace uklad65 {
 // One sheet of the 1992 scheme.
 struct Sheet1992 {
   std::string designation;  // canonical form, e.g. "M-34-87-C-b-1-1"
-  std::int32_t scale;       // denominator: 1000000, 500000, 100000, 50000, 25000, 10000, 5000
-  // Bounds in whole half arc-seconds (1° = 7200): latitude from the equator,
-  // longitude from Greenwich (west negative), exact.
-  std::int64_t south2, north2, west2, east2;
+  std::int32_t scale;       // denominator, one of kScales1992
+  // Bounds in whole eighths of an arc-second (1° = 28800): latitude from the
+  // equator, longitude from Greenwich (west negative), exact.
+  std::int64_t south8, north8, west8, east8;
   // The same bounds in degrees of GRS80 latitude and longitude, each the
-  // correctly rounded quotient of its integer count by 7200.
+  // correctly rounded quotient of its integer count by 28800.
   double south, north, west, east;
 
   bool operator==(const Sheet1992&) const = default;
 };
 
-// The seven scale denominators of the scheme, from the coarsest.
-inline constexpr std::array<std::int32_t, 7> kScales1992{1000000, 500000, 100000, 50000,
-                                                         25000,   10000,  5000};
+// The scale denominators of the scheme, from the coarsest (1:250 000 is
+// coarser than 1:100 000 but divides the 1:500 000 sheet, not the 1:1 000 000).
+inline constexpr std::array<std::int32_t, 10> kScales1992{1000000, 500000, 250000, 100000, 50000,
+                                                          25000,   10000,  5000,   2500,   1250};
 bool IsScale1992(std::int32_t scale);
 
 // What decoding a designation came to: the sheet when ok, else a reason in
@@ -69,7 +77,7 @@ struct Sheet1992Decoding {
 // Accepts any letter case (the position decides the level), leading zeros in
 // the column and the 1:100 000 number, and surrounding blanks; the sheet holds
 // the canonical designation (band and 1:500 000 / 1:50 000 letters upper case,
-// 1:25 000 letter lower case, numbers without leading zeros).
+// 1:250 000 / 1:25 000 letters lower case, numbers without leading zeros).
 Sheet1992Decoding DecodeSheet1992(std::string_view designation);
 
 // Encoding. latitude and longitude in degrees (GRS80); X (northing) and Y
@@ -111,12 +119,14 @@ std::vector<PlanePoint1992> Outline1992(const Sheet1992& sheet, double step);
 
 // The family of a sheet. The parent is the sheet whose designation this one's
 // extends by one field: a 1:100 000 sheet's parent is its 1:1 000 000 sheet (as
-// is a 1:500 000 sheet's); a 1:1 000 000 sheet has none.
+// is a 1:500 000 sheet's), a 1:250 000 sheet's its 1:500 000 sheet; a
+// 1:1 000 000 sheet has none.
 std::optional<Sheet1992> Parent1992(const Sheet1992& sheet);
 
 // The sheets whose designations extend this one's by one field, in numbering
-// order: 144 1:100 000 sheets of a 1:1 000 000 sheet, four quarters of a 1:100 000
-// sheet and below; none for a 1:500 000 or a 1:5 000 sheet. They tile the sheet.
+// order: 144 1:100 000 sheets of a 1:1 000 000 sheet, four quarters of a
+// 1:500 000 sheet, of a 1:100 000 sheet and below; none for a 1:250 000 or a
+// 1:1250 sheet. They tile the sheet.
 std::vector<Sheet1992> Children1992(const Sheet1992& sheet);
 
 // Every sheet of a scale at least as fine as the sheet's own that lies in it,

@@ -21,15 +21,15 @@
 namespace uklad65 {
 namespace {
 
-// Exact: a double times 7200 fits the 64-bit significand of long double.
+// Exact: a double times 28800 fits the 64-bit significand of long double.
 long double InUnits(double degrees) {
-  return static_cast<long double>(degrees) * 7200;
+  return static_cast<long double>(degrees) * 28800;
 }
 
 // The edge rule: south < latitude ≤ north, west ≤ longitude < east.
 ::testing::AssertionResult Holds(const Sheet1992& sheet, double latitude, double longitude) {
   const long double phi = InUnits(latitude), lambda = InUnits(longitude);
-  if (sheet.south2 < phi && phi <= sheet.north2 && sheet.west2 <= lambda && lambda < sheet.east2) {
+  if (sheet.south8 < phi && phi <= sheet.north8 && sheet.west8 <= lambda && lambda < sheet.east8) {
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure()
@@ -43,7 +43,7 @@ Sheet1992 Decoded(const std::string& designation) {
 }
 
 std::int64_t Area(const Sheet1992& s) {
-  return (s.north2 - s.south2) * (s.east2 - s.west2);
+  return (s.north8 - s.south8) * (s.east8 - s.west8);
 }
 
 // The sheets tile `outer`: each lies in it, no two are the same sheet (sheets
@@ -53,11 +53,11 @@ void ExpectTiling(const Sheet1992& outer, const std::vector<Sheet1992>& tiles) {
   std::int64_t area = 0;
   std::set<std::pair<std::int64_t, std::int64_t>> corners;
   for (const Sheet1992& t : tiles) {
-    ASSERT_TRUE(t.south2 >= outer.south2 && t.north2 <= outer.north2 && t.west2 >= outer.west2 &&
-                t.east2 <= outer.east2)
+    ASSERT_TRUE(t.south8 >= outer.south8 && t.north8 <= outer.north8 && t.west8 >= outer.west8 &&
+                t.east8 <= outer.east8)
         << t.designation << " outside " << outer.designation;
     ASSERT_EQ(t.scale, tiles.front().scale);
-    ASSERT_TRUE(corners.insert({t.south2, t.west2}).second) << t.designation << " twice";
+    ASSERT_TRUE(corners.insert({t.south8, t.west8}).second) << t.designation << " twice";
     area += Area(t);
   }
   EXPECT_EQ(area, Area(outer)) << outer.designation;
@@ -66,7 +66,7 @@ void ExpectTiling(const Sheet1992& outer, const std::vector<Sheet1992>& tiles) {
 // By rows from the north-west: north edges falling, west edges rising in a row.
 void ExpectRowsFromTheNorthWest(const std::vector<Sheet1992>& sheets) {
   EXPECT_TRUE(std::is_sorted(sheets.begin(), sheets.end(), [](const auto& a, const auto& b) {
-    return a.north2 != b.north2 ? a.north2 > b.north2 : a.west2 < b.west2;
+    return a.north8 != b.north8 ? a.north8 > b.north8 : a.west8 < b.west8;
   }));
 }
 
@@ -82,10 +82,11 @@ std::string RandomDesignation(std::mt19937_64& g, std::int32_t scale, bool over_
   }
   if (scale == 1000000) return text;
   if (scale == 500000) return text + "-" + "ABCD"[pick(0, 3)];
+  if (scale == 250000) return text + "-" + "ABCD"[pick(0, 3)] + "-" + "abcd"[pick(0, 3)];
   text += "-" + std::to_string(pick(1, 144));
-  const std::int32_t levels[] = {50000, 25000, 10000, 5000};
-  const char* alphabets[] = {"ABCD", "abcd", "1234", "1234"};
-  for (int k = 0; k < 4 && levels[k] >= scale; ++k)
+  const std::int32_t levels[] = {50000, 25000, 10000, 5000, 2500, 1250};
+  const char* alphabets[] = {"ABCD", "abcd", "1234", "1234", "1234", "1234"};
+  for (int k = 0; k < 6 && levels[k] >= scale; ++k)
     text += std::string("-") + alphabets[k][pick(0, 3)];
   return text;
 }
@@ -117,7 +118,11 @@ TEST(Scheme1992Property, TheSheetOfAPointHoldsItAtEveryScale) {
         ASSERT_EQ(sheet->designation.rfind(coarser->designation + "-", 0), 0u)
             << sheet->designation << " under " << coarser->designation;
       }
-      if (scale != 500000) coarser = sheet;
+      if (scale != 500000 && scale != 250000) coarser = sheet;
+      // A 1:250 000 sheet lies in the 1:500 000 sheet of the point.
+      if (scale == 250000) {
+        ASSERT_EQ(sheet->designation.rfind(parent->designation + "-", 0), 0u);
+      }
     }
   }
 }
@@ -126,17 +131,18 @@ TEST(Scheme1992Property, PointsOnAndBesideGridLines) {
   // Latitudes and longitudes on a random line of a random level's grid, as
   // near as a double comes, and one and two doubles to either side.
   std::mt19937_64 g(1965);
-  const std::int64_t heights[] = {28800, 14400, 2400, 1200, 600, 300, 150};
-  const std::int64_t widths[] = {43200, 21600, 3600, 1800, 900, 450, 225};
-  std::uniform_int_distribution<std::size_t> level(0, 6);
+  // Sheet sizes of every level in eighths of an arc-second.
+  const std::int64_t heights[] = {115200, 57600, 28800, 9600, 4800, 2400, 1200, 600, 300, 150};
+  const std::int64_t widths[] = {172800, 86400, 43200, 14400, 7200, 3600, 1800, 900, 450, 225};
+  std::uniform_int_distribution<std::size_t> level(0, std::size(heights) - 1);
   std::uniform_real_distribution<double> unit(0, 1);
   for (int n = 0; n < 600; ++n) {
     const std::size_t l = level(g);
-    const auto row = static_cast<std::int64_t>(unit(g) * static_cast<double>(633600 / heights[l]));
+    const auto row = static_cast<std::int64_t>(unit(g) * static_cast<double>(2534400 / heights[l]));
     const auto column =
-        static_cast<std::int64_t>(unit(g) * static_cast<double>(2592000 / widths[l]));
-    double latitude = static_cast<double>(row * heights[l]) / 7200;
-    double longitude = static_cast<double>(column * widths[l] - 1296000) / 7200;
+        static_cast<std::int64_t>(unit(g) * static_cast<double>(10368000 / widths[l]));
+    double latitude = static_cast<double>(row * heights[l]) / 28800;
+    double longitude = static_cast<double>(column * widths[l] - 5184000) / 28800;
     for (int step = 0; step < 2; ++step) {
       latitude = std::nextafter(latitude, -1.0);
       longitude = std::nextafter(longitude, -200.0);
@@ -185,7 +191,7 @@ TEST(Scheme1992Property, ChildrenAndSheetsWithinTileTheirSheet) {
     const std::int32_t scale = kScales1992[static_cast<std::size_t>(n) % kScales1992.size()];
     const Sheet1992 sheet = Decoded(RandomDesignation(g, scale, n % 2 == 0));
     const std::vector<Sheet1992> children = Children1992(sheet);
-    if (scale == 500000 || scale == 5000) {
+    if (scale == 250000 || scale == 1250) {
       EXPECT_TRUE(children.empty()) << sheet.designation;
     } else {
       ASSERT_EQ(children.size(), scale == 1000000 ? 144u : 4u);
@@ -199,7 +205,8 @@ TEST(Scheme1992Property, ChildrenAndSheetsWithinTileTheirSheet) {
     // Every finer scale, down to a few hundred sheets within.
     for (std::int32_t finer : kScales1992) {
       if (finer > scale || (scale == 1000000 && finer < 50000) ||
-          (scale == 500000 && finer < 25000)) {
+          (scale == 500000 && finer < 25000) || (scale == 250000 && finer < 10000) ||
+          (scale == 100000 && finer < 2500) || (scale == 50000 && finer < 1250)) {
         continue;
       }
       const std::vector<Sheet1992> within = SheetsWithin1992(sheet, finer);
@@ -221,18 +228,19 @@ TEST(Scheme1992Property, NeighboursTouchAndSeeEachOtherBack) {
       const std::optional<Sheet1992> neighbour = Neighbour1992(sheet, direction);
       if (!neighbour) {
         // Only beyond the equator or 88° N.
-        ASSERT_TRUE(sheet.south2 == 0 || sheet.north2 == 88 * 7200) << sheet.designation << d;
+        ASSERT_TRUE(sheet.south8 == 0 || sheet.north8 == 88 * 28800) << sheet.designation << d;
         continue;
       }
       ++found;
       ASSERT_EQ(neighbour->scale, sheet.scale);
       ASSERT_EQ(Neighbour1992(*neighbour, static_cast<Direction1992>((d + 4) % 8)), sheet);
       // They touch: rows adjacent or equal, columns adjacent or equal round the globe.
-      const std::int64_t height = sheet.north2 - sheet.south2;
-      const std::int64_t width = sheet.east2 - sheet.west2;
-      const std::int64_t row_step = (neighbour->south2 - sheet.south2) / height;
+      const std::int64_t height = sheet.north8 - sheet.south8;
+      const std::int64_t width = sheet.east8 - sheet.west8;
+      const std::int64_t row_step = (neighbour->south8 - sheet.south8) / height;
       const std::int64_t column_step =
-          ((neighbour->west2 - sheet.west2) / width + 2592000 / width + 1) % (2592000 / width) - 1;
+          ((neighbour->west8 - sheet.west8) / width + 10368000 / width + 1) % (10368000 / width) -
+          1;
       const int rows[] = {1, 1, 0, -1, -1, -1, 0, 1};
       const int columns[] = {0, 1, 1, 1, 0, -1, -1, -1};
       ASSERT_EQ(row_step, rows[d]) << sheet.designation << " " << neighbour->designation;

@@ -64,15 +64,32 @@ const FailureCase kFailures[] = {
      "Pole „12” po „M-34-87-C-b” powinno być jedną cyfrą 1–4 (arkusz 1:10 000)"},
     {"1:5 000 digit outside 1-4", "M-34-87-C-b-1-9",
      "Cyfra „9” spoza zakresu 1–4 (arkusz 1:5 000)"},
-    {"trailing text after 1:5 000", "M-34-87-C-b-1-1-1",
-     "Zbędny tekst „-1” po godle „M-34-87-C-b-1-1” (1:5 000 to najdokładniejsza skala układu)"},
-    {"1:500 000 has no lower levels", "M-34-A-1",
-     "Zbędny tekst „-1” po godle „M-34-A” (arkusz 1:500 000 nie dzieli się dalej)"},
-    {"1:500 000 followed by 1:50 000 letters", "M-34-A-C-b",
-     "Zbędny tekst „-C-b” po godle „M-34-A” (arkusz 1:500 000 nie dzieli się dalej)"},
-    {"long trailing text is cut in the reason", "M-34-87-C-b-1-1-" + std::string(100, '7'),
+    {"1:2 500 digit outside 1-4", "M-34-87-C-b-1-1-5",
+     "Cyfra „5” spoza zakresu 1–4 (arkusz 1:2 500)"},
+    {"1:2 500 digit 0", "N-34-130-D-d-2-3-0", "Cyfra „0” spoza zakresu 1–4 (arkusz 1:2 500)"},
+    {"1:2 500 field a letter", "N-34-130-D-d-2-3-a",
+     "Pole „a” po „N-34-130-D-d-2-3” powinno być cyfrą 1–4 (arkusz 1:2 500)"},
+    {"1:2 500 field two digits", "N-34-130-D-d-2-3-21",
+     "Pole „21” po „N-34-130-D-d-2-3” powinno być jedną cyfrą 1–4 (arkusz 1:2 500)"},
+    {"1:1 250 digit outside 1-4", "M-33-45-D-c-1-3-1-7",
+     "Cyfra „7” spoza zakresu 1–4 (arkusz 1:1 250)"},
+    {"1:1 250 field a letter", "M-33-45-D-c-1-3-1-b",
+     "Pole „b” po „M-33-45-D-c-1-3-1” powinno być cyfrą 1–4 (arkusz 1:1 250)"},
+    {"trailing text after 1:1 250", "M-33-45-D-c-1-3-1-2-1",
+     "Zbędny tekst „-1” po godle „M-33-45-D-c-1-3-1-2” (1:1 250 to najdokładniejsza skala "
+     "układu)"},
+    {"1:250 000 letter outside a-d", "M-34-A-e", "Litera „e” spoza zakresu a–d (arkusz 1:250 000)"},
+    {"1:250 000 field a digit", "M-34-A-1",
+     "Pole „1” po „M-34-A” powinno być literą a–d (arkusz 1:250 000)"},
+    {"1:250 000 field too long", "M-34-A-ab",
+     "Pole „ab” po „M-34-A” powinno być jedną literą a–d (arkusz 1:250 000)"},
+    {"1:250 000 has no lower levels", "M-34-A-a-1",
+     "Zbędny tekst „-1” po godle „M-34-A-a” (arkusz 1:250 000 nie dzieli się dalej)"},
+    {"1:250 000 followed by 1:50 000 letters", "M-34-A-C-b",
+     "Zbędny tekst „-b” po godle „M-34-A-C” (arkusz 1:250 000 nie dzieli się dalej)"},
+    {"long trailing text is cut in the reason", "M-34-87-C-b-1-1-1-1-" + std::string(100, '7'),
      "Zbędny tekst „-" + std::string(23, '7') +
-         "…” po godle „M-34-87-C-b-1-1” (1:5 000 to najdokładniejsza skala układu)"},
+         "…” po godle „M-34-87-C-b-1-1-1-1” (1:1 250 to najdokładniejsza skala układu)"},
     {"leading separator", "-M-34", "Godło zaczyna się znakiem „-” zamiast litery pasa A–V"},
     {"trailing separator", "M-34-", "Godło kończy się znakiem „-”"},
     {"two separators", "M--34", "Dwa znaki „-” obok siebie po „M”"},
@@ -149,8 +166,9 @@ TEST(Scheme1992Robustness, RandomByteStringsGiveASheetOrAReason) {
 
 TEST(Scheme1992Robustness, DamagedDesignationsGiveASheetOrAReason) {
   std::mt19937_64 generator(87);
-  const std::string bases[] = {"M-34-87-C-b-1-1", "N-34-139", "M-34-A", "V-60-144-D-d-4-4",
-                               "a-1-1-a-A-1-1"};
+  const std::string bases[] = {"M-34-87-C-b-1-1",    "N-34-139",      "M-34-A",
+                               "V-60-144-D-d-4-4",   "a-1-1-a-A-1-1", "M-34-A-a",
+                               "M-33-45-D-c-1-3-1-2"};
   std::uniform_int_distribution<int> byte(0, 255), edit(0, 2), edits(1, 3);
   for (int n = 0; n < 5000; ++n) {
     std::string text = bases[static_cast<std::size_t>(n) % std::size(bases)];

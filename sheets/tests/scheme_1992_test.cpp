@@ -22,9 +22,9 @@
 namespace uklad65 {
 namespace {
 
-// An angle in half arc-seconds, the unit of the exact bounds.
+// An angle in eighths of an arc-second, the unit of the exact bounds.
 constexpr std::int64_t Arc(std::int64_t degrees, std::int64_t minutes = 0, double seconds = 0) {
-  return (degrees * 3600 + minutes * 60) * 2 + static_cast<std::int64_t>(seconds * 2);
+  return (degrees * 3600 + minutes * 60) * 8 + static_cast<std::int64_t>(seconds * 8);
 }
 
 Sheet1992 Decoded(const std::string& designation) {
@@ -58,7 +58,7 @@ class RecordedMessages {
 struct DecodingCase {
   const char* designation;
   std::int32_t scale;
-  std::int64_t south2, north2, west2, east2;
+  std::int64_t south8, north8, west8, east8;
 };
 
 // Hand calculation. M-34: band M (the 13th letter) is 48°–52° N, column 34 is
@@ -88,6 +88,36 @@ const DecodingCase kDecodingCases[] = {
     {"A-1", 1000000, Arc(0), Arc(4), -Arc(180), -Arc(174)},
     {"V-60", 1000000, Arc(84), Arc(88), Arc(174), Arc(180)},
     {"A-1-133-C-c-3-3", 5000, Arc(0), Arc(0, 1, 15), -Arc(180), -Arc(179, 58, 7.5)},
+    // The 1:250 000 quarters of M-34-A (50°–52° N, 18°–21° E): 1° × 1°30′.
+    {"M-34-A-a", 250000, Arc(51), Arc(52), Arc(18), Arc(19, 30)},
+    {"M-34-A-b", 250000, Arc(51), Arc(52), Arc(19, 30), Arc(21)},
+    {"M-34-A-c", 250000, Arc(50), Arc(51), Arc(18), Arc(19, 30)},
+    {"N-34-D-d", 250000, Arc(52), Arc(53), Arc(22, 30), Arc(24)},
+    // The quarters of M-34-87-C-b-1-1 (49°28′45″–49°30′, 19°07′30″–19°09′22.5″):
+    // 37.5″ × 56.25″, numbered 1 2 / 3 4; and the quarters of quarter 2.
+    {"M-34-87-C-b-1-1-1", 2500, Arc(49, 29, 22.5), Arc(49, 30), Arc(19, 7, 30), Arc(19, 8, 26.25)},
+    {"M-34-87-C-b-1-1-2", 2500, Arc(49, 29, 22.5), Arc(49, 30), Arc(19, 8, 26.25),
+     Arc(19, 9, 22.5)},
+    {"M-34-87-C-b-1-1-3", 2500, Arc(49, 28, 45), Arc(49, 29, 22.5), Arc(19, 7, 30),
+     Arc(19, 8, 26.25)},
+    {"M-34-87-C-b-1-1-4", 2500, Arc(49, 28, 45), Arc(49, 29, 22.5), Arc(19, 8, 26.25),
+     Arc(19, 9, 22.5)},
+    {"M-34-87-C-b-1-1-2-1", 1250, Arc(49, 29, 41.25), Arc(49, 30), Arc(19, 8, 26.25),
+     Arc(19, 8, 54.375)},
+    {"M-34-87-C-b-1-1-2-4", 1250, Arc(49, 29, 22.5), Arc(49, 29, 41.25), Arc(19, 8, 54.375),
+     Arc(19, 9, 22.5)},
+    // GUGiK's file names. N-34-130: 130 = 12 · 10 + 9 + 1, 52°20′–52°40′ N (row 10
+    // from 56°), 22°30′–23°00′ E; D: 52°20′–52°30′, 22°45′–23°00′; d: 52°20′–52°25′,
+    // 22°52′30″–23°00′; 2: 52°22′30″–52°25′, 22°56′15″–23°00′; 3: 52°22′30″–52°23′45″,
+    // 22°56′15″–22°58′07.5″; 2: 52°23′07.5″–52°23′45″, 22°57′11.25″–22°58′07.5″.
+    {"N-34-130-D-d-2-3-2", 2500, Arc(52, 23, 7.5), Arc(52, 23, 45), Arc(22, 57, 11.25),
+     Arc(22, 58, 7.5)},
+    // M-33-45: 45 = 12 · 3 + 8 + 1, 50°40′–51°00′ N, 16°00′–16°30′ E; D: 50°40′–50°50′,
+    // 16°15′–16°30′; c: 50°40′–50°45′, 16°15′–16°22′30″; 1: 50°42′30″–50°45′,
+    // 16°15′–16°18′45″; 3: 50°42′30″–50°43′45″, 16°15′–16°16′52.5″; 1: 50°43′07.5″–
+    // 50°43′45″, 16°15′–16°15′56.25″; 2: 50°43′26.25″–50°43′45″, 16°15′28.125″–16°15′56.25″.
+    {"M-33-45-D-c-1-3-1-2", 1250, Arc(50, 43, 26.25), Arc(50, 43, 45), Arc(16, 15, 28.125),
+     Arc(16, 15, 56.25)},
 };
 
 TEST(Scheme1992Decoding, WorkedExamplesGiveExactBounds) {
@@ -96,15 +126,15 @@ TEST(Scheme1992Decoding, WorkedExamplesGiveExactBounds) {
     const Sheet1992 sheet = Decoded(c.designation);
     EXPECT_EQ(sheet.designation, c.designation);
     EXPECT_EQ(sheet.scale, c.scale);
-    EXPECT_EQ(sheet.south2, c.south2);
-    EXPECT_EQ(sheet.north2, c.north2);
-    EXPECT_EQ(sheet.west2, c.west2);
-    EXPECT_EQ(sheet.east2, c.east2);
+    EXPECT_EQ(sheet.south8, c.south8);
+    EXPECT_EQ(sheet.north8, c.north8);
+    EXPECT_EQ(sheet.west8, c.west8);
+    EXPECT_EQ(sheet.east8, c.east8);
     // The degree values are the integer counts divided once.
-    EXPECT_EQ(sheet.south, static_cast<double>(c.south2) / 7200);
-    EXPECT_EQ(sheet.north, static_cast<double>(c.north2) / 7200);
-    EXPECT_EQ(sheet.west, static_cast<double>(c.west2) / 7200);
-    EXPECT_EQ(sheet.east, static_cast<double>(c.east2) / 7200);
+    EXPECT_EQ(sheet.south, static_cast<double>(c.south8) / 28800);
+    EXPECT_EQ(sheet.north, static_cast<double>(c.north8) / 28800);
+    EXPECT_EQ(sheet.west, static_cast<double>(c.west8) / 28800);
+    EXPECT_EQ(sheet.east, static_cast<double>(c.east8) / 28800);
   }
 }
 
@@ -136,6 +166,9 @@ const TypedCase kTypedCases[] = {
     {"\tM-34-87-C-b-1\r\n", "M-34-87-C-b-1"},
     {"m-34-d", "M-34-D"},
     {"v-60-144-d-D-4-4", "V-60-144-D-d-4-4"},
+    {"m-34-a-A", "M-34-A-a"},
+    {"N-034-0130-d-D-2-3-2", "N-34-130-D-d-2-3-2"},
+    {" m-33-45-d-C-1-3-1-2\n", "M-33-45-D-c-1-3-1-2"},
 };
 
 TEST(Scheme1992Decoding, AcceptsWhatPeopleTypeAndGivesTheCanonicalForm) {
@@ -158,8 +191,12 @@ TEST(Scheme1992Decoding, FailureIsAResultWithAReason) {
 struct EncodingCase {
   const char* what;
   double latitude, longitude;
-  const char* by_scale[7];  // 1:1 000 000 down to 1:5 000
+  const char* by_scale[7];  // kScalesDownTo5000
 };
+
+// The scales of the worked examples below: the 1:1 000 000 sheet's branches
+// down to 1:5000 (the other levels have their own table).
+constexpr std::int32_t kScalesDownTo5000[7] = {1000000, 500000, 100000, 50000, 25000, 10000, 5000};
 
 // Hand calculation, for Warsaw's Palace of Culture (52.2318° N, 21.0060° E):
 // band N (52°–56°), column 34; 500 000: south half, east half: D; 100 000: row
@@ -221,12 +258,12 @@ const EncodingCase kCorner = {
 TEST(Scheme1992Encoding, WorkedExamplesAtEveryScale) {
   for (const EncodingCase& c :
        {kWarsaw, kOnParallelAndMeridian, kJustNorthOf52, kOn18East, kJustWestOf18, kCorner}) {
-    for (std::size_t level = 0; level < kScales1992.size(); ++level) {
-      SCOPED_TRACE(testing::Message() << c.what << " at 1:" << kScales1992[level]);
-      EXPECT_EQ(DesignationFromGeodetic1992(kScales1992[level], c.latitude, c.longitude),
+    for (std::size_t level = 0; level < std::size(kScalesDownTo5000); ++level) {
+      SCOPED_TRACE(testing::Message() << c.what << " at 1:" << kScalesDownTo5000[level]);
+      EXPECT_EQ(DesignationFromGeodetic1992(kScalesDownTo5000[level], c.latitude, c.longitude),
                 c.by_scale[level]);
       const std::optional<Sheet1992> sheet =
-          SheetFromGeodetic1992(kScales1992[level], c.latitude, c.longitude);
+          SheetFromGeodetic1992(kScalesDownTo5000[level], c.latitude, c.longitude);
       ASSERT_TRUE(sheet.has_value());
       EXPECT_EQ(sheet->designation, c.by_scale[level]);
       EXPECT_EQ(*sheet, Decoded(c.by_scale[level]));
@@ -239,9 +276,9 @@ TEST(Scheme1992Encoding, PlanePointOfWarsaw) {
   // +ellps=GRS80 +to +proj=tmerc +lat_0=0 +lon_0=19 +k=0.9993 +x_0=500000
   // +y_0=-5300000 +ellps=GRS80 gives Y = 636952.4807, X = 486978.9441; the
   // point is far (over 100 m) from every sheet edge of the worked example.
-  for (std::size_t level = 0; level < kScales1992.size(); ++level) {
-    SCOPED_TRACE(kScales1992[level]);
-    EXPECT_EQ(DesignationFromPoint1992(kScales1992[level], 486978.9441, 636952.4807),
+  for (std::size_t level = 0; level < std::size(kScalesDownTo5000); ++level) {
+    SCOPED_TRACE(kScalesDownTo5000[level]);
+    EXPECT_EQ(DesignationFromPoint1992(kScalesDownTo5000[level], 486978.9441, 636952.4807),
               kWarsaw.by_scale[level]);
   }
 }
@@ -267,7 +304,7 @@ const EmptyCase kNoSheet[] = {
     {"latitude infinite", 1000000, kInfinity, 21.0},
     {"longitude infinite", 1000000, 52.0, -kInfinity},
     {"1:200 000 is not in the scheme", 200000, 52.2318, 21.006},
-    {"1:250 000 is not in the scheme", 250000, 52.2318, 21.006},
+    {"1:1 000 is not in the scheme", 1000, 52.2318, 21.006},
     {"1:2 000 is not in the scheme", 2000, 52.2318, 21.006},
     {"between scales", 30000, 52.2318, 21.006},
     {"scale 0", 0, 52.2318, 21.006},
@@ -309,7 +346,7 @@ TEST(Scheme1992Encoding, PlanePointsOutsideTheAreaGetTheEmptyText) {
     EXPECT_EQ(DesignationFromPoint1992(100000, p[0], p[1]), "");
     EXPECT_TRUE(messages.texts().empty());
   }
-  EXPECT_EQ(DesignationFromPoint1992(250000, 486978.9441, 636952.4807), "");
+  EXPECT_EQ(DesignationFromPoint1992(200000, 486978.9441, 636952.4807), "");
 }
 
 // The edge rule holds exactly for degree values on a line: multiples of 1/16°
@@ -323,14 +360,14 @@ TEST(Scheme1992Encoding, PointsOnLinesGoSouthAndEast) {
       for (std::int32_t scale : kScales1992) {
         const std::optional<Sheet1992> sheet = SheetFromGeodetic1992(scale, latitude, longitude);
         ASSERT_TRUE(sheet.has_value());
-        ASSERT_LT(sheet->south2, sixteenths * 450) << sheet->designation;
-        ASSERT_GE(sheet->north2, sixteenths * 450) << sheet->designation;
-        ASSERT_LE(sheet->west2, thirty_seconds * 225) << sheet->designation;
-        ASSERT_GT(sheet->east2, thirty_seconds * 225) << sheet->designation;
-        // At 1:5 000 every such point lies on the north edge and the west edge.
-        if (scale == 5000) {
-          ASSERT_EQ(sheet->north2, sixteenths * 450);
-          ASSERT_EQ(sheet->west2, thirty_seconds * 225);
+        ASSERT_LT(sheet->south8, sixteenths * 1800) << sheet->designation;
+        ASSERT_GE(sheet->north8, sixteenths * 1800) << sheet->designation;
+        ASSERT_LE(sheet->west8, thirty_seconds * 900) << sheet->designation;
+        ASSERT_GT(sheet->east8, thirty_seconds * 900) << sheet->designation;
+        // From 1:5 000 down every such point lies on the north edge and the west edge.
+        if (scale <= 5000) {
+          ASSERT_EQ(sheet->north8, sixteenths * 1800);
+          ASSERT_EQ(sheet->west8, thirty_seconds * 900);
         }
       }
     }
@@ -341,8 +378,9 @@ TEST(Scheme1992Encoding, PointsOnLinesGoSouthAndEast) {
 
 TEST(Scheme1992Family, ParentsUpToTheMillionSheet) {
   // The parent's designation is the child's without its last field.
-  const char* chain[] = {"M-34-87-C-b-1-1", "M-34-87-C-b-1", "M-34-87-C-b",
-                         "M-34-87-C",       "M-34-87",       "M-34"};
+  const char* chain[] = {
+      "M-34-87-C-b-1-1-2-4", "M-34-87-C-b-1-1-2", "M-34-87-C-b-1-1", "M-34-87-C-b-1",
+      "M-34-87-C-b",         "M-34-87-C",         "M-34-87",         "M-34"};
   for (std::size_t k = 0; k + 1 < std::size(chain); ++k) {
     const std::optional<Sheet1992> parent = Parent1992(Decoded(chain[k]));
     ASSERT_TRUE(parent.has_value()) << chain[k];
@@ -350,6 +388,7 @@ TEST(Scheme1992Family, ParentsUpToTheMillionSheet) {
   }
   EXPECT_FALSE(Parent1992(Decoded("M-34")).has_value());
   EXPECT_EQ(Parent1992(Decoded("M-34-C")), Decoded("M-34"));
+  EXPECT_EQ(Parent1992(Decoded("M-34-C-d")), Decoded("M-34-C"));
 }
 
 TEST(Scheme1992Family, ChildrenInNumberingOrder) {
@@ -367,12 +406,20 @@ TEST(Scheme1992Family, ChildrenInNumberingOrder) {
             (Strings{"M-34-87-C-b-1", "M-34-87-C-b-2", "M-34-87-C-b-3", "M-34-87-C-b-4"}));
   EXPECT_EQ(Names(Children1992(Decoded("M-34-87-C-b-1"))),
             (Strings{"M-34-87-C-b-1-1", "M-34-87-C-b-1-2", "M-34-87-C-b-1-3", "M-34-87-C-b-1-4"}));
-  EXPECT_TRUE(Children1992(Decoded("M-34-87-C-b-1-1")).empty());
-  EXPECT_TRUE(Children1992(Decoded("M-34-A")).empty());
+  EXPECT_EQ(Names(Children1992(Decoded("M-34-87-C-b-1-1"))),
+            (Strings{"M-34-87-C-b-1-1-1", "M-34-87-C-b-1-1-2", "M-34-87-C-b-1-1-3",
+                     "M-34-87-C-b-1-1-4"}));
+  EXPECT_EQ(Names(Children1992(Decoded("M-34-87-C-b-1-1-3"))),
+            (Strings{"M-34-87-C-b-1-1-3-1", "M-34-87-C-b-1-1-3-2", "M-34-87-C-b-1-1-3-3",
+                     "M-34-87-C-b-1-1-3-4"}));
+  EXPECT_TRUE(Children1992(Decoded("M-34-87-C-b-1-1-3-1")).empty());
+  EXPECT_EQ(Names(Children1992(Decoded("M-34-A"))),
+            (Strings{"M-34-A-a", "M-34-A-b", "M-34-A-c", "M-34-A-d"}));
+  EXPECT_TRUE(Children1992(Decoded("M-34-A-a")).empty());
   // Quarter 2 is north-east: same north edge as its parent, east half.
   const Sheet1992 second = Children1992(Decoded("M-34-87-C-b"))[1];
-  EXPECT_EQ(second.north2, Arc(49, 30));
-  EXPECT_EQ(second.west2, Arc(19, 11, 15));
+  EXPECT_EQ(second.north8, Arc(49, 30));
+  EXPECT_EQ(second.west8, Arc(19, 11, 15));
 }
 
 TEST(Scheme1992Family, SheetsWithinBySheetRowsFromTheNorthWest) {
@@ -395,6 +442,13 @@ TEST(Scheme1992Family, SheetsWithinBySheetRowsFromTheNorthWest) {
   EXPECT_EQ(Names(SheetsWithin1992(Decoded("M-34-87"), 100000)), (Strings{"M-34-87"}));
   EXPECT_TRUE(SheetsWithin1992(Decoded("M-34-87"), 500000).empty());
   EXPECT_TRUE(SheetsWithin1992(Decoded("M-34-87"), 2000).empty());
+  // A 1:250 000 sheet holds 3 × 3 1:100 000 sheets; no 1:100 000 sheet holds one.
+  EXPECT_EQ(Names(SheetsWithin1992(Decoded("M-34-A-d"), 100000)),
+            (Strings{"M-34-40", "M-34-41", "M-34-42", "M-34-52", "M-34-53", "M-34-54", "M-34-64",
+                     "M-34-65", "M-34-66"}));
+  EXPECT_TRUE(SheetsWithin1992(Decoded("M-34-87"), 250000).empty());
+  EXPECT_EQ(Names(SheetsWithin1992(Decoded("M-34-87-C-b-1-1"), 1250)).size(), 16u);
+  EXPECT_EQ(Names(SheetsWithin1992(Decoded("M-34-87-C-b-1-1"), 1250))[2], "M-34-87-C-b-1-1-2-1");
 }
 
 struct NeighbourCase {
@@ -439,12 +493,12 @@ TEST(Scheme1992Family, EightNeighboursAcrossMillionSheetEdges) {
 
 TEST(Scheme1992Family, ASheetThatIsNoSheetOfTheSchemeHasNoFamily) {
   Sheet1992 forged = Decoded("M-34-87");
-  forged.west2 += 1;  // no longer on the grid
+  forged.west8 += 1;  // no longer on the grid
   Sheet1992 unknown_scale = Decoded("M-34-87");
   unknown_scale.scale = 200000;
   Sheet1992 beyond = Decoded("V-34");
-  beyond.south2 += 28800;
-  beyond.north2 += 28800;
+  beyond.south8 += 4 * 28800;
+  beyond.north8 += 4 * 28800;
   for (const Sheet1992& sheet : {forged, unknown_scale, beyond, Sheet1992{}}) {
     EXPECT_FALSE(Parent1992(sheet).has_value());
     EXPECT_TRUE(Children1992(sheet).empty());
