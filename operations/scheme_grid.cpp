@@ -62,6 +62,8 @@ std::int32_t ParentScale(Scheme scheme, std::int32_t scale) {
       case 500000:
       case 100000:
         return 1000000;
+      case 250000:
+        return 500000;
       case 50000:
         return 100000;
       case 25000:
@@ -70,6 +72,10 @@ std::int32_t ParentScale(Scheme scheme, std::int32_t scale) {
         return 25000;
       case 5000:
         return 10000;
+      case 2500:
+        return 5000;
+      case 1250:
+        return 2500;
       default:
         return 0;
     }

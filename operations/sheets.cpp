@@ -70,7 +70,7 @@ std::vector<std::int32_t> SchemeScales(Scheme scheme) {
     case Scheme::k2000:
       return {10000, 5000, 2000, 1000, 500};
     case Scheme::k1992:
-      return {1000000, 500000, 100000, 50000, 25000, 10000, 5000};
+      return {1000000, 500000, 250000, 100000, 50000, 25000, 10000, 5000, 2500, 1250};
   }
   return {};
 }
@@ -124,6 +124,45 @@ DecodeResult DecodeSheet(Scheme scheme, const std::string& text) {
   result.ok = true;
   result.sheet = grid::MakeSheet(scheme, designation[0] - '0', scale, Xmin, Ymin);
   if (result.sheet.designation.empty()) result.sheet.designation = designation;
+  return result;
+}
+
+DecodeResult DesignationInFileName(std::string_view path) {
+  DecodeResult result;
+  // The name without its folders, in either separator.
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  // Words of letters, digits and "-": what a designation is made of.
+  auto inWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-'; };
+  std::string firstReason;
+  for (std::size_t at = 0; at < name.size();) {
+    if (!inWord(name[at])) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < name.size() && inWord(name[end])) ++end;
+    const std::string word(name.substr(at, end - at));
+    at = end;
+    if (RecogniseScheme(word) != Scheme::k1992) continue;
+    DecodeResult decoded = DecodeSheet(Scheme::k1992, word);
+    if (!decoded.ok) {
+      if (firstReason.empty()) firstReason = decoded.reason;
+      continue;
+    }
+    if (result.ok && result.sheet.designation != decoded.sheet.designation) {
+      DecodeResult twice;
+      twice.reason = "nazwa pliku \"" + std::string(name) +
+                     "\" ma dwa godła układu 1992: " + result.sheet.designation + " i " +
+                     decoded.sheet.designation;
+      return twice;
+    }
+    result = std::move(decoded);
+  }
+  if (!result.ok) {
+    result.reason = "w nazwie pliku \"" + std::string(name) + "\" nie ma godła arkusza układu 1992";
+    if (!firstReason.empty()) result.reason += " (" + firstReason + ")";
+  }
   return result;
 }
 

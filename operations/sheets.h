@@ -42,6 +42,15 @@ struct DecodeResult {
 
 // Decodes a designation of the scheme; surrounding blanks are ignored.
 DecodeResult DecodeSheet(Scheme scheme, const std::string& designation);
+// The 1992 sheet a file's name carries, as GUGiK names its tiles:
+// "75026_1096632_M-33-45-D-c-1-3-1-2.laz", "N-34-130-D-d-2-3-2.asc",
+// "…/N-34-130-D-d-2-3-2_RGB.tif". Folders are left out; the name is read as
+// words of letters, digits and "-" (any other character separates them), and
+// the one word that decodes as a 1992 designation names the sheet. Not ok,
+// with a Polish reason, when no word does (the reason of the first word that
+// looked like one but did not decode is added) or when two words name
+// different sheets.
+DecodeResult DesignationInFileName(std::string_view path);
 // DecodeSheet that raises gis::Error with the reason.
 Sheet SheetOrThrow(Scheme scheme, const std::string& designation);
 
