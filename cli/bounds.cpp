@@ -1,5 +1,7 @@
 // arkusz bounds: the plane coordinates that bound the sheet of a designation,
-// and its scale. The system is read from the designation's form or given.
+// and its scale. The system is read from the designation's form or given; with
+// --from-file-name each value is a file's name (a GUGiK tile's) that carries
+// a 1992 designation, written before the bounds.
 #include <cmath>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 #include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/polish_cli.h"
+#include "operations/sheets.h"
 #include "platform/convert.h"
 #include "sheets/sheet1992.h"
 #include "sheets/uklad65.h"
@@ -79,6 +82,7 @@ std::string ConversionReason(const platform::ConvertError& error) {
 
 struct BoundsOptions {
   std::string system = "auto";
+  bool from_file_name = false;
 };
 
 class Bounds : public Command {
@@ -89,6 +93,11 @@ class Bounds : public Command {
 
   OutputShape Prepare(const Layout&) override {
     OutputShape shape;
+    if (options_.from_file_name) {
+      shape.appended = 6;
+      shape.header_names = {"godło", "południe", "zachód", "północ", "wschód", "skala"};
+      return shape;
+    }
     shape.appended = 5;
     shape.header_names = {"Xmin", "Ymin", "Xmax", "Ymax", "skala"};
     return shape;
@@ -101,8 +110,13 @@ class Bounds : public Command {
   }
 
   void Write(const Layout& layout, const Record& record, LineBuilder& line) const override {
-    const int precision =
-        record.result_text == "1992" ? layout.DegreesPrecision() : layout.MetresPrecision();
+    if (options_.from_file_name) {
+      line.Value() += record.result_text;  // the designation the name carries
+      line.Append();
+    }
+    const int precision = record.result_text == "1992" || options_.from_file_name
+                              ? layout.DegreesPrecision()
+                              : layout.MetresPrecision();
     for (int k = 0; k < 4; ++k) {
       line.Number(record.result[k], precision);
       line.Append();
@@ -113,6 +127,10 @@ class Bounds : public Command {
 
  private:
   void Decode(Record& record) const {
+    if (options_.from_file_name) {
+      DecodeFileName(record);
+      return;
+    }
     const std::string designation(record.values[0]);
     uklad65::SheetSystem system = 0;
     if (options_.system == "1965") {
@@ -180,6 +198,22 @@ class Bounds : public Command {
     record.result_text = "1992";  // bounds in degrees
   }
 
+  // A file's name: the 1992 sheet it carries, its designation kept for the
+  // output.
+  static void DecodeFileName(Record& record) {
+    const ops::DecodeResult found = ops::DesignationInFileName(record.values[0]);
+    if (!found.ok) {
+      record.error = found.reason;
+      return;
+    }
+    record.result[0] = found.sheet.xmin;
+    record.result[1] = found.sheet.ymin;
+    record.result[2] = found.sheet.xmax;
+    record.result[3] = found.sheet.ymax;
+    record.result[4] = found.sheet.scale;
+    record.result_text = found.sheet.designation;
+  }
+
   BoundsOptions options_;
 };
 
@@ -192,11 +226,19 @@ void AddBoundsCommand(CLI::App& app, const ExitStatusHandler& done) {
       app.add_subcommand("bounds",
                          "Podaje granice arkusza o danym godle: Xmin, Ymin, Xmax, Ymax (m) i skalę "
                          "(dla układu 1992: południe, zachód, północ, wschód w stopniach i skalę)");
+  CLI::Option* system =
+      command
+          ->add_option("--system", options->system,
+                       "Układ godła: auto (domyślnie, z postaci godła), 1965, 2000 albo 1992")
+          ->check(IsOneOf({"auto", "1965", "2000", "1992"}))
+          ->option_text("auto|1965|2000|1992")
+          ->group("Arkusz");
   command
-      ->add_option("--system", options->system,
-                   "Układ godła: auto (domyślnie, z postaci godła), 1965, 2000 albo 1992")
-      ->check(IsOneOf({"auto", "1965", "2000", "1992"}))
-      ->option_text("auto|1965|2000|1992")
+      ->add_flag("--from-file-name", options->from_file_name,
+                 "Wartości to nazwy plików (np. kafli GUGiK: "
+                 "75026_1096632_M-33-45-D-c-1-3-1-2.laz); wypisuje godło arkusza układu 1992 "
+                 "z nazwy, przed granicami w stopniach")
+      ->excludes(system)
       ->group("Arkusz");
   AddIoOptions(*command, *io, "Godła, np. 343.441.254.2");
   command->footer(
@@ -204,8 +246,9 @@ void AddBoundsCommand(CLI::App& app, const ExitStatusHandler& done) {
       "cyfry), jedna cyfra 5..8 i trzycyfrowy wiersz to układ 2000, litera, kreska i liczba "
       "to układ 1992. Arkusz układu 1992 ma granice w stopniach: południe, zachód, północ, "
       "wschód.\n"
-      "Przykład:\n"
-      "  arkusz bounds 343.441.254.2 7.209.22.23.3.2 M-34-87-C-b-1-1");
+      "Przykłady:\n"
+      "  arkusz bounds 343.441.254.2 7.209.22.23.3.2 M-34-87-C-b-1-1\n"
+      "  ls *.laz | arkusz bounds --from-file-name");
   SetRunCallback<Bounds>(*command, io, done, options);
 }
 
