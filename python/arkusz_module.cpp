@@ -904,6 +904,14 @@ Raises ValueError for an unknown system.
           }));
 
   m.def("_decode", &DecodeMany, py::arg("designations"), py::arg("scheme"));
+  m.def(
+      "_sheet_from_file_name",
+      [](const std::string& path) {
+        ops::DecodeResult found = ops::DesignationInFileName(path);
+        if (!found.ok) throw InputError(found.reason);
+        return found.sheet;
+      },
+      py::arg("path"));
   m.def("_scheme_scales",
         [](const std::string& scheme) { return ops::SchemeScales(SchemeOf(scheme)); });
   m.def("_sheets_of_points", &SheetsOfPoints, py::arg("x"), py::arg("y"), py::arg("scale"),

@@ -78,6 +78,7 @@ __all__ = [
     "overlap",
     "scheme_scales",
     "sheet_bounds",
+    "sheet_from_file_name",
     "sheet_index",
     "sheet_of",
     "system_info",
@@ -627,6 +628,25 @@ def sheet_bounds(designations, scheme=None):
             raise TypeError("godło musi być tekstem (str), nie bajtami")
         return Sheet(designations, scheme)
     return _arkusz._decode(items, scheme)
+
+
+def sheet_from_file_name(path):
+    """The 1992 sheet a file's name carries, as GUGiK names its tiles.
+
+    path: a file's name or path (str or os.PathLike), e.g.
+        ``"75026_1096632_M-33-45-D-c-1-3-1-2.laz"`` (LiDAR, 1:1250) or
+        ``"nmt/N-34-130-D-d-2-3-2.asc"`` (1:2500). Folders are left out; the
+        name is read as words of letters, digits and "-", and the one word
+        that is a 1992 designation names the sheet.
+
+    Returns the ``Sheet``. Raises ValueError with the reason in Polish when
+    the name carries no 1992 designation, a bad one, or two different ones.
+    """
+    if isinstance(path, os.PathLike):
+        path = os.fspath(path)
+    if not isinstance(path, str):
+        raise TypeError(f"nazwa pliku musi być tekstem, nie {type(path).__name__}")
+    return _arkusz._sheet_from_file_name(path)
 
 
 def _sheet(designation, scheme=None):
