@@ -72,7 +72,16 @@ struct FitOptions {
   bool header = false;
   std::string order = "xy";
   int precision = 3;
+  bool accept_suspects = false;
+  std::vector<std::string> exclude;  // names, or @N for the control file's line N
+  bool search_gross_errors = false;
+  double scale_limit = fit::kDefaultScaleLimit;
+  std::optional<double> rotation_limit;
 };
+
+// The fit found suspect points and wrote no transformation (without
+// --accept-suspects): distinct from the bad lines' 1 and the refusal's 2.
+constexpr int kExitSuspects = 4;
 
 char SeparatorFromOption(const std::string& option) {
   if (option == "space" || option == " ") return kWhitespace;
@@ -306,6 +315,9 @@ int RunFit(const FitOptions& options) {
   fit_options.model = options.model == "affine" ? fit::Model::kAffine : fit::Model::kHelmert;
   fit_options.hausbrandt = options.hausbrandt.value_or(fit_options.model == fit::Model::kHelmert);
   fit_options.suspect_threshold = options.threshold;
+  fit_options.search_gross_errors = options.search_gross_errors;
+  fit_options.scale_limit = options.scale_limit;
+  fit_options.rotation_limit = options.rotation_limit;
   if (step.active) {
     fit_options.global_from = options.from;
     fit_options.global_to = options.to;
@@ -330,6 +342,7 @@ int RunFit(const FitOptions& options) {
   std::vector<std::string> errors;
   RunGlobalStep(step, lines.size(), xs.data(), ys.data(), errors);
   std::vector<fit::ControlPoint> points;
+  std::vector<std::int64_t> point_lines;  // the control file's line of each point
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!errors[i].empty()) {
       std::fputs(LineMessage(lines[i].line, lines[i].text, errors[i]).c_str(), stderr);
@@ -340,6 +353,7 @@ int RunFit(const FitOptions& options) {
     point.source_x = xs[i];
     point.source_y = ys[i];
     points.push_back(std::move(point));
+    point_lines.push_back(lines[i].line);
   }
   if (bad_lines > 0) {
     std::fputs(fmt::format("błędne wiersze: {} z {} (pominięte w dopasowaniu)\n", bad_lines,
@@ -348,12 +362,73 @@ int RunFit(const FitOptions& options) {
                stderr);
   }
 
+  // --exclude: names (every point of that name) and @N (the point of line N).
+  {
+    std::vector<bool> chosen(points.size(), false);
+    for (const std::string& item : options.exclude) {
+      bool found = false;
+      if (item.size() > 1 && item[0] == '@') {
+        std::int64_t line = 0;
+        const auto [end, error] = std::from_chars(item.data() + 1, item.data() + item.size(), line);
+        if (error != std::errc() || end != item.data() + item.size() || line <= 0) {
+          throw UsageError(fmt::format(
+              "--exclude \"{}\": po @ podaj numer wiersza pliku punktów dostosowania", item));
+        }
+        for (std::size_t i = 0; i < points.size(); ++i) {
+          if (point_lines[i] == line) chosen[i] = found = true;
+        }
+        if (!found) {
+          throw UsageError(fmt::format(
+              "--exclude {}: w wierszu {} nie ma punktu dostosowania (wiersze danych to te z "
+              "pięcioma polami lub czterema liczbami, bez komentarzy i nagłówka)",
+              item, line));
+        }
+      } else {
+        for (std::size_t i = 0; i < points.size(); ++i) {
+          if (points[i].name == item) chosen[i] = found = true;
+        }
+        if (!found) {
+          throw UsageError(fmt::format(
+              "--exclude: nie ma punktu dostosowania o nazwie \"{}\" (wiersz podaj jako @N)",
+              ShownText(item, std::string::npos)));
+        }
+      }
+    }
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      if (chosen[i]) fit_options.excluded.push_back(i);
+    }
+  }
+
   fit::FitResult result;
   try {
     result = fit::FitControlPoints(std::move(points), fit_options);
   } catch (const fit::Error& error) {
     throw UsageError(error.what());
   }
+  // Suspect points stop the transformation from being written unless the user
+  // accepts them: the report and the JSON say so and what to do.
+  const bool held_back =
+      !result.suspects.empty() && !options.accept_suspects && !result.gross_error;
+  std::string names;
+  for (const std::size_t i : result.suspects) {
+    names += (names.empty() ? "" : ",") + result.transformation.control_points[i].name;
+  }
+  std::string advice;
+  if (held_back) {
+    advice = fmt::format(
+        "transformacja nie zapisana: są punkty podejrzane ({}); sprawdź je w terenie i w "
+        "dokumentacji, po czym wyłącz błędne (--exclude {}), poszukaj błędów grubych "
+        "(--search-gross-errors) albo, jeśli odchyłki są dopuszczalne, przyjmij je "
+        "(--accept-suspects)",
+        names, names);
+    result.warnings.push_back(advice);
+  } else if (!result.suspects.empty() && !result.gross_error) {
+    result.warnings.push_back(fmt::format(
+        "punkty podejrzane ({}) przyjęte w dopasowaniu na życzenie (--accept-suspects); korekta "
+        "Hausbrandta rozniesie ich odchyłki na sąsiedztwo",
+        names));
+  }
+
   fit::ReportContext context;
   context.skipped_lines = bad_lines;
   context.precision = options.precision;
@@ -367,6 +442,10 @@ int RunFit(const FitOptions& options) {
   }
   if (result.gross_error) {
     throw UsageError("dopasowanie odrzucone, transformacja nie zapisana: " + *result.gross_error);
+  }
+  if (held_back) {
+    std::fputs(fmt::format("arkusz: {}\n", advice).c_str(), stderr);
+    return kExitSuspects;
   }
   if (transformation_file) {
     transformation_file->Write(fit::WriteTransformation(result.transformation));
@@ -411,7 +490,9 @@ void AddFitCommand(CLI::App& app, const ExitStatusHandler& done) {
   command
       ->add_option("--from", options->from,
                    "Krok globalny przed dopasowaniem: układ współrzędnych źródłowych (płaski: "
-                   "1942:15..24, 1965:1..5, 1992, 2000:5..8, local)")
+                   "1942:15..24, 1965:1..5, 1992, 2000:5..8, local; local to stały układ lokalny "
+                   "na pasie 21° układu 1942, nie własny układ lokalny, który się dopasowuje bez "
+                   "kroku globalnego)")
       ->option_text("UKŁAD")
       ->group("Dopasowanie");
   command
@@ -423,9 +504,42 @@ void AddFitCommand(CLI::App& app, const ExitStatusHandler& done) {
   command
       ->add_option("--threshold", options->threshold,
                    "Próg odchyłki |v| w metrach, ponad którym punkt jest podejrzany (domyślnie "
-                   "3·m0)")
+                   "3·m0 albo odchyłka standaryzowana w = |v| / (m0·√(1 − h)) ponad 3)")
       ->check(CLI::PositiveNumber)
       ->option_text("METRY")
+      ->group("Dopasowanie");
+  command
+      ->add_flag("--accept-suspects", options->accept_suspects,
+                 "Zapisz transformację mimo punktów podejrzanych (bez tej opcji dopasowanie z "
+                 "punktem podejrzanym nie zapisuje pliku -o i kończy się statusem 4)")
+      ->group("Dopasowanie");
+  command
+      ->add_option("--exclude", options->exclude,
+                   "Wyłącz punkty z dopasowania: nazwy albo @N (punkt z wiersza N pliku), "
+                   "rozdzielone przecinkami; raport podaje ich odchyłki względem dopasowania bez "
+                   "nich")
+      ->delimiter(',')
+      ->option_text("NAZWA[,NAZWA...]")
+      ->group("Dopasowanie");
+  command
+      ->add_flag("--search-gross-errors", options->search_gross_errors,
+                 "Wyszukiwanie błędów grubych: dopóki któryś punkt jest podejrzany, wyłączaj "
+                 "podejrzany o największej odchyłce standaryzowanej w i dopasowuj ponownie, "
+                 "raportując każdy krok")
+      ->group("Dopasowanie");
+  command
+      ->add_option("--scale-limit", options->scale_limit,
+                   "Granica |skala − 1|, poza którą dopasowanie jest odrzucane jako zdegenerowane "
+                   "(domyślnie 0.01, czyli 1%); dla układu w innych jednostkach podaj większą")
+      ->check(CLI::PositiveNumber)
+      ->option_text("LICZBA")
+      ->group("Dopasowanie");
+  command
+      ->add_option("--rotation-limit", options->rotation_limit,
+                   "Granica |obrotu| w gradach, poza którą dopasowanie jest odrzucane (domyślnie "
+                   "0.1 grad po kroku globalnym --from/--to, bez granicy bez niego)")
+      ->check(CLI::PositiveNumber)
+      ->option_text("GRAD")
       ->group("Dopasowanie");
   command
       ->add_option("-i,--input", options->input_path,
@@ -482,7 +596,12 @@ void AddFitCommand(CLI::App& app, const ExitStatusHandler& done) {
   command->footer(
       "Wiersz punktu dostosowania: [nazwa] X Y źródłowe, X Y docelowe. Błędne wiersze są "
       "pomijane (status 1); dopasowanie, którego nie można użyć (za mało punktów, punkty w "
-      "jednym miejscu, odchyłki rzędu kilometrów), nie zapisuje pliku -o (status 2).\n"
+      "jednym miejscu, odchyłki rzędu kilometrów, skala poza 1 ± --scale-limit, po kroku "
+      "globalnym obrót ponad 0.1 grad), nie zapisuje pliku -o (status 2); dopasowanie z punktem "
+      "podejrzanym nie zapisuje go bez --accept-suspects (status 4).\n"
+      "Układ local to stały układ lokalny zdefiniowany na pasie 21° układu 1942, nie \"mój "
+      "układ lokalny\": własny układ lokalny przelicza się dopasowaniem do punktów znanych w obu "
+      "układach (arkusz fit, potem arkusz transform --fit).\n"
       "Przykład:\n"
       "  arkusz fit -i dostosowanie.txt -o lokalna.fit\n"
       "  arkusz fit --from 1965:3 --to 2000:6 -i dostosowanie.txt -o lokalna.fit\n"

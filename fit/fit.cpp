@@ -27,8 +27,6 @@ constexpr double kGrossResidual = 1000;  // metres
 // exchanged mean that one of the two files has its axes the other way round.
 constexpr double kSwapCheckResidual = 1;  // metres
 constexpr double kSwapImprovement = 100;
-// A scale this far from 1 is rarely a fit between metric systems.
-constexpr double kScaleWarning = 0.01;
 // The default suspect threshold in units of m0.
 constexpr double kSuspectFactor = 3;
 
@@ -166,8 +164,12 @@ std::string Metres(double value) {
 }
 
 // Whether the fit describes data that belong together at all.
+// A degenerate fit (its text, when there is one) is named after axes that look
+// swapped, which explain it better, and before residuals of kilometres, which
+// it explains.
 std::optional<std::string> GrossError(const FitResult& result,
-                                      const std::vector<ControlPoint>& points) {
+                                      const std::vector<ControlPoint>& points,
+                                      const std::optional<std::string>& degenerate) {
   const Transformation& t = result.transformation;
   const double largest = LargestResidual(result.residuals);
   const double determinant = t.a11 * t.a22 - t.a12 * t.a21;
@@ -185,6 +187,9 @@ std::optional<std::string> GrossError(const FitResult& result,
                                Metres(largest), Metres(swapped_largest)));
     }
   }
+  const bool culprit_named =
+      degenerate && degenerate->find("winien jest punkt") != std::string::npos;
+  if (culprit_named) return degenerate;
   if (largest >= kGrossResidual) {
     return fmt::format(
         "odchyłki sięgają kilometrów (największa {}): współrzędne źródłowe i docelowe nie "
@@ -192,6 +197,7 @@ std::optional<std::string> GrossError(const FitResult& result,
         "układy (--from, --to) i kolejność punktów",
         Metres(largest));
   }
+  if (degenerate) return degenerate;
   if (t.model == Model::kAffine && std::fabs(determinant) < kCollinearShare) {
     return "dopasowane przekształcenie afiniczne jest zdegenerowane (wyznacznik bliski zera): "
            "punkty docelowe leżą na jednej prostej";
@@ -261,33 +267,54 @@ std::vector<Residual> Residuals(const Transformation& transformation) {
   return residuals;
 }
 
-FitResult FitControlPoints(std::vector<ControlPoint> points, const FitOptions& options) {
-  const std::size_t needed = MinimumPoints(options.model);
-  if (points.size() < needed) {
-    throw Error(fmt::format(
-        "za mało punktów dostosowania: {}; model {} potrzebuje co najmniej {} (a do oceny "
-        "dokładności m0 co najmniej {})",
-        points.size(), options.model == Model::kHelmert ? "Helmerta" : "afiniczny", needed,
-        needed + 1));
-  }
-  for (const ControlPoint& p : points) {
-    if (!std::isfinite(p.source_x) || !std::isfinite(p.source_y) || !std::isfinite(p.target_x) ||
-        !std::isfinite(p.target_y)) {
-      throw Error(fmt::format("punkt dostosowania {} ma współrzędne nieskończone lub nieokreślone",
-                              p.name));
-    }
-  }
+namespace {
+
+// The fit on the points as they are: the parameters, the residuals with
+// their leverages and standardized values, m0, the suspects and the
+// parameters' standard errors.
+FitResult FitOnce(const std::vector<ControlPoint>& points, const FitOptions& options) {
   CheckCoincident(points, true);
   CheckCoincident(points, false);
   if (options.model == Model::kAffine) CheckNotCollinear(points);
 
   FitResult result;
   result.transformation = Solve(points, options.model);
-  result.transformation.hausbrandt = options.hausbrandt;
-  result.transformation.global_from = options.global_from;
-  result.transformation.global_to = options.global_to;
-  result.residuals = Residuals(result.transformation);
+  Transformation& t = result.transformation;
+  t.hausbrandt = options.hausbrandt;
+  t.global_from = options.global_from;
+  t.global_to = options.global_to;
+  result.residuals = Residuals(t);
   result.redundancy = static_cast<int>(2 * points.size()) - ParameterCount(options.model);
+
+  // The normal equations of the reduced model: for Helmert S·I (S the sum of
+  // squared distances from the centroid), for the affine model the same 2 × 2
+  // matrix N for the X and the Y row.
+  long double sxx = 0, syy = 0, sxy = 0;
+  for (const ControlPoint& p : points) {
+    const long double dx = p.source_x - t.source_centroid_x;
+    const long double dy = p.source_y - t.source_centroid_y;
+    sxx += dx * dx;
+    syy += dy * dy;
+    sxy += dx * dy;
+  }
+  const long double n = static_cast<long double>(points.size());
+  const long double s = sxx + syy;
+  const long double det = sxx * syy - sxy * sxy;
+  const bool helmert = options.model == Model::kHelmert;
+  // The inverse of N for the affine model.
+  const long double i00 = det > 0 ? syy / det : 0, i11 = det > 0 ? sxx / det : 0,
+                    i01 = det > 0 ? -sxy / det : 0;
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const long double dx = points[k].source_x - t.source_centroid_x;
+    const long double dy = points[k].source_y - t.source_centroid_y;
+    long double h = 1 / n;
+    if (helmert) {
+      if (s > 0) h += (dx * dx + dy * dy) / s;
+    } else {
+      h += dx * dx * i00 + 2 * dx * dy * i01 + dy * dy * i11;
+    }
+    result.residuals[k].leverage = static_cast<double>(std::min(h, 1.0L));
+  }
 
   if (result.redundancy > 0) {
     long double squares = 0;
@@ -295,39 +322,262 @@ FitResult FitControlPoints(std::vector<ControlPoint> points, const FitOptions& o
       squares += static_cast<long double>(r.vx) * r.vx + static_cast<long double>(r.vy) * r.vy;
     }
     result.m0 = static_cast<double>(std::sqrt(squares / result.redundancy));
-  } else {
-    result.warnings.push_back(
-        "brak obserwacji nadliczbowych (punktów tyle, ile wymaga model): błąd średni m0 "
-        "nieokreślony, odchyłki zerowe z konieczności; dodaj punkty dostosowania, by ocenić "
-        "dopasowanie");
+    const long double m0 = *result.m0;
+    for (Residual& r : result.residuals) {
+      const long double free = 1 - static_cast<long double>(r.leverage);
+      if (free > 1e-9L && m0 > 0) {
+        r.standardized = static_cast<double>(r.length / (m0 * std::sqrt(free)));
+      } else if (m0 == 0) {
+        r.standardized = 0.0;
+      }
+    }
+    ParameterErrors e;
+    const long double xc = t.source_centroid_x, yc = t.source_centroid_y;
+    if (helmert) {
+      const long double scale = HelmertTerms(t).scale;
+      const long double ab = s > 0 ? m0 / std::sqrt(s) : 0;
+      e.a11 = e.a12 = e.a21 = e.a22 = static_cast<double>(ab);
+      e.scale = static_cast<double>(ab);
+      e.rotation = scale > 0 ? static_cast<double>(ab / scale) : 0;
+      const long double shift = std::sqrt(m0 * m0 / n + (xc * xc + yc * yc) * ab * ab);
+      e.shift_x = e.shift_y = static_cast<double>(shift);
+    } else {
+      const auto [x_axis, y_axis] = AffineAxisTerms(t);
+      const long double ex = m0 * std::sqrt(i00), ey = m0 * std::sqrt(i11);
+      e.a11 = e.a21 = static_cast<double>(ex);
+      e.a12 = e.a22 = static_cast<double>(ey);
+      e.scale = static_cast<double>(ex);
+      e.rotation = x_axis.scale > 0 ? static_cast<double>(ex / x_axis.scale) : 0;
+      e.y_scale = static_cast<double>(ey);
+      e.y_rotation = y_axis.scale > 0 ? static_cast<double>(ey / y_axis.scale) : 0;
+      const long double shift =
+          m0 * std::sqrt(1 / n + xc * xc * i00 + 2 * xc * yc * i01 + yc * yc * i11);
+      e.shift_x = e.shift_y = static_cast<double>(shift);
+    }
+    result.errors = e;
   }
   if (options.suspect_threshold) {
     result.threshold = *options.suspect_threshold;
   } else if (result.m0) {
     result.threshold = kSuspectFactor * *result.m0;
   }
-  if (result.threshold) {
-    for (std::size_t i = 0; i < result.residuals.size(); ++i) {
-      if (result.residuals[i].length > *result.threshold) {
-        result.residuals[i].suspect = true;
-        result.suspects.push_back(i);
+  // By default a point is suspect by |v| > 3·m0 or by w > 3: a gross error
+  // inflates m0 and can hide under 3·m0, not under its own standardized
+  // residual. A threshold given in metres is the user's rule alone.
+  for (std::size_t i = 0; i < result.residuals.size(); ++i) {
+    Residual& r = result.residuals[i];
+    const bool beyond = result.threshold && r.length > *result.threshold;
+    const bool standardized =
+        !options.suspect_threshold && r.standardized && *r.standardized > kStandardizedThreshold;
+    if (beyond || standardized) {
+      r.suspect = true;
+      result.suspects.push_back(i);
+    }
+  }
+  return result;
+}
+
+// What a fit does to the whole area: a scale (of either axis) beyond the
+// limit, a rotation beyond its limit after a global step, parameters that are
+// not numbers. The text names what is wrong; none when the fit is plausible.
+std::optional<std::string> Implausible(const Transformation& t, const FitOptions& options) {
+  if (!std::isfinite(t.a11) || !std::isfinite(t.a12) || !std::isfinite(t.a21) ||
+      !std::isfinite(t.a22) || !std::isfinite(t.source_centroid_x) ||
+      !std::isfinite(t.source_centroid_y)) {
+    return std::string("parametry nie są liczbami skończonymi");
+  }
+  std::vector<std::pair<std::string, SimilarityTerms>> axes;
+  if (t.model == Model::kHelmert) {
+    axes.emplace_back("skala", HelmertTerms(t));
+  } else {
+    const auto [x_axis, y_axis] = AffineAxisTerms(t);
+    axes.emplace_back("skala osi x", x_axis);
+    axes.emplace_back("skala osi y", y_axis);
+  }
+  for (const auto& [label, terms] : axes) {
+    if (!(std::fabs(terms.scale - 1) <= options.scale_limit)) {
+      return fmt::format(
+          "{} {:.7g} leży poza granicą 1 ± {:g} (--scale-limit): takie przekształcenie "
+          "zmienia rozmiary całego obszaru, choć odchyłki punktów dostosowania mogą wyglądać "
+          "dobrze",
+          label, terms.scale, options.scale_limit);
+    }
+  }
+  const std::optional<double> rotation_limit =
+      options.rotation_limit  ? options.rotation_limit
+      : t.global_from.empty() ? std::nullopt
+                              : std::optional<double>(kGlobalStepRotationLimit);
+  if (rotation_limit) {
+    for (const auto& [label, terms] : axes) {
+      const double grads = terms.rotation * 200 / std::numbers::pi;
+      if (std::fabs(grads) > *rotation_limit) {
+        return t.global_from.empty() || options.rotation_limit
+                   ? fmt::format(
+                         "obrót {:.4f} grad przekracza granicę {:g} grad (--rotation-limit)", grads,
+                         *rotation_limit)
+                   : fmt::format(
+                         "obrót {:.4f} grad po kroku globalnym {} → {} przekracza {:g} grad "
+                         "(--rotation-limit): wzory programu zostawiają obroty rzędu tysięcznych "
+                         "grada, więc punkty nie odpowiadają sobie",
+                         grads, t.global_from, t.global_to, *rotation_limit);
       }
     }
   }
+  return std::nullopt;
+}
 
-  const double scale =
-      options.model == Model::kHelmert
-          ? HelmertTerms(result.transformation).scale
-          : std::sqrt(std::fabs(result.transformation.a11 * result.transformation.a22 -
-                                result.transformation.a12 * result.transformation.a21));
-  if (std::fabs(scale - 1) > kScaleWarning) {
+// The point whose leaving out makes a degenerate fit plausible, if one does:
+// the candidates are the points of the largest leverage (a wrong digit puts a
+// point far from the others, where it alone decides the scale).
+std::optional<std::string> Culprit(const std::vector<ControlPoint>& points, const FitResult& result,
+                                   const FitOptions& options) {
+  if (points.size() <= MinimumPoints(options.model)) return std::nullopt;
+  std::vector<std::size_t> order(points.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return result.residuals[a].leverage > result.residuals[b].leverage;
+  });
+  constexpr std::size_t kCandidates = 3;
+  for (std::size_t k = 0; k < std::min(kCandidates, order.size()); ++k) {
+    std::vector<ControlPoint> rest;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      if (i != order[k]) rest.push_back(points[i]);
+    }
+    Transformation without = Solve(rest, options.model);
+    without.global_from = options.global_from;
+    without.global_to = options.global_to;
+    if (!Implausible(without, options)) {
+      const double scale = options.model == Model::kHelmert ? HelmertTerms(without).scale
+                                                            : AffineAxisTerms(without).first.scale;
+      return fmt::format(
+          "zapewne winien jest punkt {} (bez niego skala wynosi {:.7f}): sprawdź jego "
+          "współrzędne (np. dopisaną lub zgubioną cyfrę) albo wyłącz go (--exclude {})",
+          points[order[k]].name, scale, points[order[k]].name);
+    }
+  }
+  return std::nullopt;
+}
+
+std::string Number(double value) {
+  return fmt::format("{:.3f}", value);
+}
+
+}  // namespace
+
+FitResult FitControlPoints(std::vector<ControlPoint> points, const FitOptions& options) {
+  for (const ControlPoint& p : points) {
+    if (!std::isfinite(p.source_x) || !std::isfinite(p.source_y) || !std::isfinite(p.target_x) ||
+        !std::isfinite(p.target_y)) {
+      throw Error(fmt::format("punkt dostosowania {} ma współrzędne nieskończone lub nieokreślone",
+                              p.name));
+    }
+  }
+  std::vector<bool> left_out(points.size(), false);
+  for (const std::size_t index : options.excluded) {
+    if (index >= points.size()) {
+      throw Error(fmt::format("nie ma punktu dostosowania numer {} do wyłączenia", index + 1));
+    }
+    left_out[index] = true;
+  }
+  std::vector<ControlPoint> active;
+  std::vector<std::size_t> active_index;  // the index among `points` of each active point
+  std::vector<ExcludedPoint> excluded;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (left_out[i]) {
+      ExcludedPoint e;
+      e.index = i;
+      e.point = points[i];
+      excluded.push_back(std::move(e));
+    } else {
+      active.push_back(points[i]);
+      active_index.push_back(i);
+    }
+  }
+  const std::size_t needed = MinimumPoints(options.model);
+  if (active.size() < needed) {
+    throw Error(fmt::format(
+        "za mało punktów dostosowania: {}{}; model {} potrzebuje co najmniej {} (a do oceny "
+        "dokładności m0 co najmniej {})",
+        active.size(),
+        excluded.empty() ? std::string() : fmt::format(" (wyłączone: {})", excluded.size()),
+        options.model == Model::kHelmert ? "Helmerta" : "afiniczny", needed, needed + 1));
+  }
+
+  FitResult result = FitOnce(active, options);
+  std::optional<std::string> implausible = Implausible(result.transformation, options);
+  result.searched = options.search_gross_errors;
+  std::string search_end;
+  if (options.search_gross_errors && !implausible) {
+    while (true) {
+      std::optional<std::size_t> worst;
+      for (std::size_t k = 0; k < result.residuals.size(); ++k) {
+        const Residual& r = result.residuals[k];
+        if (!r.standardized) continue;
+        if (!r.suspect) continue;
+        if (!worst || *r.standardized > *result.residuals[*worst].standardized) worst = k;
+      }
+      if (!worst) break;
+      if (active.size() < needed + 2) {
+        search_end = fmt::format(
+            "wyszukiwanie błędów grubych zatrzymane: po wyłączeniu punktu {} zostałoby za mało "
+            "punktów, by ocenić m0; punkty podejrzane zostają w dopasowaniu",
+            active[*worst].name);
+        break;
+      }
+      SearchStep step;
+      step.name = active[*worst].name;
+      step.standardized = *result.residuals[*worst].standardized;
+      step.length = result.residuals[*worst].length;
+      step.m0_before = result.m0.value_or(0);
+      ExcludedPoint e;
+      e.index = active_index[*worst];
+      e.point = active[*worst];
+      e.step = static_cast<int>(result.search.size()) + 1;
+      excluded.push_back(std::move(e));
+      active.erase(active.begin() + static_cast<std::ptrdiff_t>(*worst));
+      active_index.erase(active_index.begin() + static_cast<std::ptrdiff_t>(*worst));
+      std::vector<SearchStep> steps = std::move(result.search);
+      result = FitOnce(active, options);
+      step.m0_after = result.m0;
+      steps.push_back(std::move(step));
+      result.search = std::move(steps);
+      result.searched = true;
+    }
+    implausible = Implausible(result.transformation, options);
+  }
+  result.given_points = points.size();
+
+  // The points left out, against the fit without them.
+  for (ExcludedPoint& e : excluded) {
+    double X = 0, Y = 0;
+    TransformPoint(result.transformation, e.point.source_x, e.point.source_y, X, Y);
+    e.residual.vx = e.point.target_x - X;
+    e.residual.vy = e.point.target_y - Y;
+    e.residual.length = std::hypot(e.residual.vx, e.residual.vy);
+    e.residual.suspect = result.threshold && e.residual.length > *result.threshold;
+  }
+  result.excluded = std::move(excluded);
+
+  if (result.redundancy <= 0) {
+    result.warnings.push_back(
+        "brak obserwacji nadliczbowych (punktów tyle, ile wymaga model): błąd średni m0 "
+        "nieokreślony, odchyłki zerowe z konieczności; dodaj punkty dostosowania, by ocenić "
+        "dopasowanie");
+  }
+  if (!search_end.empty()) result.warnings.push_back(search_end);
+  for (const std::size_t i : result.suspects) {
+    const Residual& r = result.residuals[i];
     result.warnings.push_back(fmt::format(
-        "skala {:.6f} odbiega od 1 o więcej niż {:.0f}%: sprawdź, czy oba układy są w metrach "
-        "i czy punkty odpowiadają sobie",
-        scale, kScaleWarning * 100));
+        "punkt {} podejrzany: |v| = {} m{}{}; sprawdź go, a jeśli ma błąd gruby, wyłącz go z "
+        "dopasowania",
+        active[i].name, Number(r.length),
+        r.standardized ? fmt::format(", w = {:.2f}", *r.standardized) : std::string(),
+        result.threshold && r.length > *result.threshold
+            ? fmt::format(" (ponad próg {} m)", Number(*result.threshold))
+            : fmt::format(" (w ponad {:g})", kStandardizedThreshold)));
   }
   std::vector<std::string_view> names;
-  for (const ControlPoint& p : points) {
+  for (const ControlPoint& p : active) {
     if (!p.name.empty()) names.push_back(p.name);
   }
   std::sort(names.begin(), names.end());
@@ -335,7 +585,12 @@ FitResult FitControlPoints(std::vector<ControlPoint> points, const FitOptions& o
   if (repeated != names.end()) {
     result.warnings.push_back(fmt::format("nazwa punktu {} występuje więcej niż raz", *repeated));
   }
-  result.gross_error = GrossError(result, points);
+  std::optional<std::string> degenerate;
+  if (implausible) {
+    degenerate = "dopasowanie zdegenerowane: " + *implausible;
+    if (const auto culprit = Culprit(active, result, options)) *degenerate += "; " + *culprit;
+  }
+  result.gross_error = GrossError(result, active, degenerate);
   return result;
 }
 

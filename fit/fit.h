@@ -99,15 +99,79 @@ struct Residual {
   double vy = 0;
   double length = 0;  // |v|
   bool suspect = false;
+  // The standardized residual w = |v| / (m0·√(1 − h)), h the point's leverage
+  // (the diagonal of the hat matrix, the same for its X and Y): what |v| is in
+  // units of its own expected size. None without m0, or where 1 − h is nil
+  // (a point that alone decides a parameter: its residual is zero by force).
+  std::optional<double> standardized;
+  double leverage = 0;
 };
+
+// The standardized residual beyond which the search for gross errors drops a
+// point; w > 3 holds for every point with |v| > 3·m0.
+inline constexpr double kStandardizedThreshold = 3;
+// The default bound of |scale − 1| (for the affine model, of each axis's
+// scale): a fit between metric systems that needs more than 1 % is no fit
+// but a wrong number or a wrong unit.
+inline constexpr double kDefaultScaleLimit = 0.01;
+// With a global step, the fit corrects only what the formulas leave (micro-
+// radians): a rotation beyond this (in grads) is refused unless the caller
+// sets another limit.
+inline constexpr double kGlobalStepRotationLimit = 0.1;
 
 struct FitOptions {
   Model model = Model::kHelmert;
   bool hausbrandt = true;
-  // |v| beyond which a control point is suspect; by default 3·m0.
+  // |v| beyond which a control point is suspect; without it a point is
+  // suspect by |v| > 3·m0 or by its standardized residual w > 3.
   std::optional<double> suspect_threshold;
   std::string global_from;
   std::string global_to;
+  // Indices of points left out of the fit by the user; they are reported
+  // with their residuals against the fit without them.
+  std::vector<std::size_t> excluded;
+  // The search for gross errors: while some point is suspect (by default
+  // w > kStandardizedThreshold; by suspect_threshold when given), the suspect
+  // point with the largest w is left out and the fit made again; it stops
+  // where the redundancy would leave m0 undefined.
+  bool search_gross_errors = false;
+  // The bound of |scale − 1| beyond which the fit is refused as degenerate.
+  double scale_limit = kDefaultScaleLimit;
+  // The bound of |rotation| in grads beyond which the fit is refused; by
+  // default kGlobalStepRotationLimit with a global step and none without one
+  // (a local grid may be turned any way).
+  std::optional<double> rotation_limit;
+};
+
+// The standard errors of the parameters (from m0 and the normal equations):
+// the shifts of the uncentred form, the matrix elements, and the scale and
+// rotation (for the affine model those of the x axis; y_axis of the y axis).
+struct ParameterErrors {
+  double shift_x = 0, shift_y = 0;  // metres
+  double a11 = 0, a12 = 0, a21 = 0, a22 = 0;
+  double scale = 0;     // as a ratio (×1e6 for ppm)
+  double rotation = 0;  // radians
+  double y_scale = 0;   // affine only
+  double y_rotation = 0;
+};
+
+// A point left out: by the user (step 0) or by the search (its step, 1 on).
+struct ExcludedPoint {
+  std::size_t index = 0;  // among the points given to FitControlPoints
+  ControlPoint point;
+  Residual residual;  // against the final fit, which it is no part of
+  int step = 0;
+};
+
+// One step of the search for gross errors: the point left out, its
+// standardized residual and |v| in the fit it was dropped from, and m0 before
+// and after.
+struct SearchStep {
+  std::string name;
+  double standardized = 0;
+  double length = 0;
+  double m0_before = 0;
+  std::optional<double> m0_after;
 };
 
 struct FitResult {
@@ -119,13 +183,21 @@ struct FitResult {
   std::vector<std::size_t> suspects;
   std::vector<std::string> warnings;  // Polish; the fit stands
   // Polish; set when the fit must not be used: residuals of kilometres, axes
-  // that look swapped, a mirror image.
+  // that look swapped, a mirror image, a scale or rotation that no fit
+  // between the systems can have (a degenerate fit).
   std::optional<std::string> gross_error;
+  std::optional<ParameterErrors> errors;  // none without m0
+  std::vector<ExcludedPoint> excluded;    // in the order they were left out
+  std::vector<SearchStep> search;         // the steps of the search, if asked
+  bool searched = false;                  // whether the search was asked for
+  std::size_t given_points = 0;           // the control points given, excluded included
 };
 
-// Fits the model on the control points. Throws Error when they cannot
-// determine it: fewer than MinimumPoints, two of them in one place (in the
-// source or the target system), or, for the affine model, all on one line.
+// Fits the model on the control points but those of options.excluded (and
+// those the search leaves out). Throws Error when they cannot determine it:
+// fewer than MinimumPoints, two of them in one place (in the source or the
+// target system), or, for the affine model, all on one line, or an excluded
+// index out of range.
 FitResult FitControlPoints(std::vector<ControlPoint> points, const FitOptions& options);
 
 // The transformation ready to apply: the parameters and the control points

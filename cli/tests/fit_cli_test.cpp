@@ -59,7 +59,8 @@ class FitProgram : public testing::Test {
 
 // The report's figures against numpy's least squares (worked_example.py):
 // a, b of the matrix, the shift, m0 = 0.0140588 m, vx, vy of P1..P6 and
-// their |v| 0.0135, 0.0157, 0.0184, 0.0128, 0.0202, 0.0156.
+// their |v| 0.0135, 0.0157, 0.0184, 0.0128, 0.0202, 0.0156 (the standardized
+// residuals w are checked against numpy in fit/tests/gross_errors.py).
 TEST_F(FitProgram, ReportsTheFitAndWritesTheTransformation) {
   const cli_test::Run run =
       RunProgram({"fit", "-i", Path("dostosowanie.txt"), "-o", Path("lokalna.fit")});
@@ -72,17 +73,17 @@ TEST_F(FitProgram, ReportsTheFitAndWritesTheTransformation) {
   EXPECT_TRUE(Contains(report, "korekta Hausbrandta: tak")) << report;
   EXPECT_TRUE(Contains(report, "  a  = 0.999879673939\n")) << report;
   EXPECT_TRUE(Contains(report, "  b  = -0.012564397090\n")) << report;
-  EXPECT_TRUE(Contains(report, "  X0 = -103046.114\n  Y0 = 3008106.533\n")) << report;
+  EXPECT_TRUE(Contains(report, "  tx = -103046.114\n  ty = 3008106.533\n")) << report;
   EXPECT_TRUE(Contains(report, "błąd średni m0 = ±0.0141 m (2n − u = 8)")) << report;
   EXPECT_TRUE(Contains(report, "próg punktów podejrzanych: |v| > 0.042 m (3·m0)")) << report;
   EXPECT_TRUE(Contains(report,
-                       "  punkt      vx      vy    |v|\n"
-                       "  P1      0.009  -0.010  0.013\n"
-                       "  P2     -0.016   0.000  0.016\n"
-                       "  P3      0.006   0.017  0.018\n"
-                       "  P4     -0.007  -0.011  0.013\n"
-                       "  P5      0.019  -0.006  0.020\n"
-                       "  P6     -0.013   0.009  0.016\n"))
+                       "  punkt      vx      vy    |v|     w\n"
+                       "  P1      0.009  -0.010  0.013  1.07\n"
+                       "  P2     -0.016   0.000  0.016  1.40\n"
+                       "  P3      0.006   0.017  0.018  1.71\n"
+                       "  P4     -0.007  -0.011  0.013  1.25\n"
+                       "  P5      0.019  -0.006  0.020  1.58\n"
+                       "  P6     -0.013   0.009  0.016  1.41\n"))
       << report;
   EXPECT_TRUE(Contains(report, "Punkty podejrzane: brak\n")) << report;
   const std::string file = ReadFile(dir_ / "lokalna.fit");
@@ -264,7 +265,7 @@ TEST_F(FitProgram, ReadsColumnsByNameWithADecimalComma) {
                                         "nazwa,X1,Y1,X2,Y2", "-i", Path("naglowek.csv")});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Contains(run.out, "błąd średni m0 = ±0,0141 m (2n − u = 8)")) << run.out;
-  EXPECT_TRUE(Contains(run.out, "  P1      0,009  -0,010  0,013\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "  P1      0,009  -0,010  0,013  1,07\n")) << run.out;
 }
 
 struct BadCase {
@@ -457,8 +458,11 @@ TEST_F(FitProgram, TransformFitRefusesEveryTruncationOfARealFile) {
 // Hand edits the old reader let through: each is refused now, and so is any
 // change of a byte the checksum covers.
 TEST_F(FitProgram, TransformFitRefusesEditedFiles) {
-  ASSERT_EQ(RunProgram({"fit", "--from", "1965:3", "--to", "2000:6", "-i", Path("dostosowanie.txt"),
-                        "-o", Path("lokalna.fit")})
+  // The worked example's targets were made from the 1965 coordinates by a
+  // rotation of 0.8 grad, not from the global step's results: after that
+  // step they are turned by 1.7 grad, which the limit is lifted for here.
+  ASSERT_EQ(RunProgram({"fit", "--from", "1965:3", "--to", "2000:6", "--rotation-limit", "2", "-i",
+                        Path("dostosowanie.txt"), "-o", Path("lokalna.fit")})
                 .status,
             0);
   const std::string file = ReadFile(dir_ / "lokalna.fit");

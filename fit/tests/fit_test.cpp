@@ -725,15 +725,26 @@ TEST(Fit, SwappedAxesAndForeignPointsAreGrossErrors) {
       << *mixed.gross_error;
 }
 
-TEST(Fit, WarnsOfAScaleFarFromOneAndOfNoRedundancy) {
-  const fit::FitResult result = fit::FitControlPoints(
-      MakePoints(Similarity(0.001, 0.1, 5965000, 3511000), 5965000, 3511000, 4000, 2, 0, 1),
-      Options(Model::kHelmert));
-  ASSERT_EQ(result.warnings.size(), 2u);
+// A scale far from 1 is refused as degenerate unless the limit allows it
+// (a system in other units); two points alone give no m0 and say so.
+TEST(Fit, RefusesAScaleBeyondTheLimitAndWarnsOfNoRedundancy) {
+  const std::vector<ControlPoint> points =
+      MakePoints(Similarity(0.001, 0.1, 5965000, 3511000), 5965000, 3511000, 4000, 2, 0, 1);
+  const fit::FitResult refused = fit::FitControlPoints(points, Options(Model::kHelmert));
+  ASSERT_TRUE(refused.gross_error);
+  EXPECT_NE(refused.gross_error->find("dopasowanie zdegenerowane: skala 0.001 leży poza granicą "
+                                      "1 ± 0.01"),
+            std::string::npos)
+      << *refused.gross_error;
+  fit::FitOptions wide = Options(Model::kHelmert);
+  wide.scale_limit = 1;
+  const fit::FitResult result = fit::FitControlPoints(points, wide);
+  EXPECT_FALSE(result.gross_error);
+  ASSERT_EQ(result.warnings.size(), 1u);
   EXPECT_NE(result.warnings[0].find("brak obserwacji nadliczbowych"), std::string::npos);
-  EXPECT_NE(result.warnings[1].find("skala 0.001000 odbiega od 1"), std::string::npos);
   EXPECT_FALSE(result.m0);
   EXPECT_FALSE(result.threshold);
+  EXPECT_FALSE(result.errors);
 }
 
 // ---------------------------------------------------------------- the file
