@@ -31,6 +31,8 @@ BUILD_PACKAGES+=(libcli11-dev libtbb-dev libfmt-dev)
 BUILD_PACKAGES+=(libgdal-dev gdal-bin)
 # The Python module arkusz, for Debian's /usr/bin/python3.
 BUILD_PACKAGES+=(pybind11-dev python3-dev python3-numpy)
+# The PostgreSQL extension: the server's headers and pg_config.
+BUILD_PACKAGES+=(postgresql-server-dev-15)
 # What the tests need besides: PROJ as an independent oracle.
 TEST_PACKAGES=(libproj-dev proj-data)
 # The Python module's tests: pytest, pyproj as the oracle and benchmark peer, shapely.
@@ -38,5 +40,8 @@ TEST_PACKAGES+=(python3-pytest python3-pyproj python3-shapely)
 # The QGIS plugin's tests: a headless QGIS 3.22 with its Python bindings and
 # providers, qgis_process.
 TEST_PACKAGES+=(qgis python3-qgis qgis-providers)
+# The PostgreSQL extension's tests: a throwaway cluster of PostgreSQL 15 with
+# PostGIS, psycopg2.
+TEST_PACKAGES+=(postgresql-15 postgresql-15-postgis-3 python3-psycopg2)
 # What the fuzz targets need: clang and its libFuzzer and sanitizer run-times.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
