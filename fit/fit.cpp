@@ -164,12 +164,15 @@ std::string Metres(double value) {
 }
 
 // Whether the fit describes data that belong together at all.
-// A degenerate fit (its text, when there is one) is named after axes that look
-// swapped, which explain it better, and before residuals of kilometres, which
-// it explains.
+// A degenerate fit (its text, when there is one) comes first when it names the
+// point at fault; otherwise after axes that look swapped, which explain it
+// better, and before residuals of kilometres, which it explains.
 std::optional<std::string> GrossError(const FitResult& result,
                                       const std::vector<ControlPoint>& points,
                                       const std::optional<std::string>& degenerate) {
+  const bool culprit_named =
+      degenerate && degenerate->find("winien jest punkt") != std::string::npos;
+  if (culprit_named) return degenerate;
   const Transformation& t = result.transformation;
   const double largest = LargestResidual(result.residuals);
   const double determinant = t.a11 * t.a22 - t.a12 * t.a21;
@@ -187,9 +190,6 @@ std::optional<std::string> GrossError(const FitResult& result,
                                Metres(largest), Metres(swapped_largest)));
     }
   }
-  const bool culprit_named =
-      degenerate && degenerate->find("winien jest punkt") != std::string::npos;
-  if (culprit_named) return degenerate;
   if (largest >= kGrossResidual) {
     return fmt::format(
         "odchyłki sięgają kilometrów (największa {}): współrzędne źródłowe i docelowe nie "

@@ -266,7 +266,11 @@ std::string TextReport(const FitResult& result, const ReportContext& context) {
                          Fixed(step.m0_before, p + 1, d),
                          step.m0_after ? Fixed(*step.m0_after, p + 1, d) : std::string("-"));
     }
-    if (result.search.empty()) out += "  żaden punkt nie ma błędu grubego\n";
+    if (result.search.empty() && result.suspects.empty()) {
+      out += "  żaden punkt nie jest podejrzany\n";
+    } else if (!result.suspects.empty()) {
+      out += "  zatrzymane: punkty podejrzane zostają w dopasowaniu (zob. uwagi)\n";
+    }
   }
   if (!result.suspects.empty()) {
     out += "Punkty podejrzane (ponad próg):";

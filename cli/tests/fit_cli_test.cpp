@@ -268,6 +268,168 @@ TEST_F(FitProgram, ReadsColumnsByNameWithADecimalComma) {
   EXPECT_TRUE(Contains(run.out, "  P1      0,009  -0,010  0,013  1,07\n")) << run.out;
 }
 
+// Seven control points of 1965 zone 3 with their 2000 zone 6 positions
+// (consistent with the global step within centimetres), point 103's target
+// X half a metre off and point 105's 8.5 cm.
+const std::string kPlanted =
+    "# punkty dostosowania z błędami\n"
+    "101 5965251.12 3511601.34 5905608.758 6444335.693\n"
+    "102 5966874.56 3513422.87 5907206.979 6446179.918\n"
+    "103 5964102.33 3514010.45 5904426.917 6446729.040\n"
+    "104 5963455.91 3511122.68 5903820.052 6443832.060\n"
+    "105 5965510.00 3512750.00 5905851.794 6445488.036\n"
+    "106 5967020.25 3511350.70 5907381.477 6444109.634\n"
+    "107 5962480.40 3512890.15 5902819.935 6445586.124\n";
+
+// What a fit with gross errors does with each option: the status, whether
+// the transformation is written, and parts of the report and standard
+// error. fit/tests/gross_errors.py checks the figures against numpy.
+struct GrossCase {
+  const char* name;
+  std::vector<std::string> options;
+  int status;
+  bool written;
+  std::vector<std::string> out;  // parts of the report
+  std::vector<std::string> err;  // parts of standard error ("" for none at all)
+};
+
+void PrintTo(const GrossCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FitGrossErrors : public testing::TestWithParam<GrossCase> {};
+
+TEST_P(FitGrossErrors, WritesTheTransformationOnlyWhenNoErrorIsHidden) {
+  const GrossCase& c = GetParam();
+  TempDir dir;
+  WriteFile(dir / "bledy.txt", kPlanted);
+  std::vector<std::string> args = {"fit",
+                                   "--from",
+                                   "1965:3",
+                                   "--to",
+                                   "2000:6",
+                                   "-i",
+                                   (dir / "bledy.txt").string(),
+                                   "-o",
+                                   (dir / "wynik.fit").string()};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  const cli_test::Run run = RunProgram(args);
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_EQ(std::filesystem::exists(dir / "wynik.fit"), c.written);
+  for (const std::string& part : c.out) EXPECT_TRUE(Contains(run.out, part)) << part << run.out;
+  for (const std::string& part : c.err) {
+    if (part.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_TRUE(Contains(run.err, part)) << part << run.err;
+    }
+  }
+}
+
+const GrossCase kGrossCases[] = {
+    {"SuspectHoldsTheFileBack",
+     {},
+     4,
+     false,
+     {"  103     0.357   0.012  0.357  3.07  podejrzany\n", "Punkty podejrzane (ponad próg): 103\n",
+      "Uwaga: transformacja nie zapisana: są punkty podejrzane (103)"},
+     {"arkusz: transformacja nie zapisana: są punkty podejrzane (103); ", "(--exclude 103)",
+      "(--search-gross-errors)", "(--accept-suspects)"}},
+    {"AcceptedSuspectIsWritten",
+     {"--accept-suspects"},
+     0,
+     true,
+     {"Uwaga: punkty podejrzane (103) przyjęte w dopasowaniu na życzenie (--accept-suspects)"},
+     {""}},
+    {"ExcludedByName",
+     {"--exclude", "103"},
+     0,
+     true,
+     {"punkty dostosowania: 6 (z 7 podanych; wyłączone: 1)\n",
+      "Punkty wyłączone z dopasowania (odchyłki względem dopasowania bez nich):\n"
+      "  103     0.489   0.017  0.489  wyłączony przez użytkownika\n",
+      "Punkty podejrzane: brak\n"},
+     {""}},
+    // Line 4 of the file (the comment is line 1) holds point 103.
+    {"ExcludedByLine",
+     {"--exclude", "@4"},
+     0,
+     true,
+     {"  103     0.489   0.017  0.489  wyłączony przez użytkownika\n"},
+     {""}},
+    {"TwoExcludedAtOnce",
+     {"--exclude", "103,@6", "--threshold", "0.05"},
+     0,
+     true,
+     {"punkty dostosowania: 5 (z 7 podanych; wyłączone: 2)\n", "  103     0.511   0.023  0.512",
+      "  105     0.111  -0.004  0.111"},
+     {""}},
+    {"SearchedOut",
+     {"--search-gross-errors"},
+     0,
+     true,
+     {"  krok 1: wyłączony 103 (w = 3.07, |v| = 0.357 m); m0 0.1362 → 0.0367 m\n",
+      "  103     0.489   0.017  0.489  wyłączony w kroku 1 wyszukiwania\n",
+      "Punkty podejrzane: brak\n"},
+     {""}},
+    {"SearchedOutByAThreshold",
+     {"--search-gross-errors", "--threshold", "0.05"},
+     0,
+     true,
+     {"  krok 1: wyłączony 103", "  krok 2: wyłączony 105 (w = 2.73, |v| = 0.090 m)"},
+     {""}},
+    {"UnknownName",
+     {"--exclude", "999"},
+     2,
+     false,
+     {},
+     {"--exclude: nie ma punktu dostosowania o nazwie \"999\""}},
+    {"LineWithoutAPoint",
+     {"--exclude", "@1"},
+     2,
+     false,
+     {},
+     {"--exclude @1: w wierszu 1 nie ma punktu dostosowania"}},
+    {"BadLineNumber", {"--exclude", "@x"}, 2, false, {}, {"po @ podaj numer wiersza"}},
+    {"TooManyExcluded",
+     {"--exclude", "101,102,103,104,105,106"},
+     2,
+     false,
+     {},
+     {"za mało punktów dostosowania: 1 (wyłączone: 6)"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fit, FitGrossErrors, testing::ValuesIn(kGrossCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A source X typed with an extra digit: the control points look perfect, the
+// area does not; refused, the point named, nothing written. With the global
+// step such a point is outside the zone and a bad line; without it the fit
+// itself must see it. The JSON says it too.
+TEST_F(FitProgram, DegenerateFitIsRefusedNamingThePoint) {
+  std::string text = kControl;
+  text.replace(text.find("5966874.560"), 11, "59668740.560");
+  WriteFile(dir_ / "cyfra.txt", text);
+  const cli_test::Run run = RunProgram(
+      {"fit", "-i", Path("cyfra.txt"), "-o", Path("x.fit"), "--json-file", Path("raport.json")});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "x.fit"));
+  EXPECT_TRUE(Contains(run.err, "dopasowanie zdegenerowane: skala ")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "zapewne winien jest punkt P2 ")) << run.err;
+  EXPECT_TRUE(Contains(ReadFile(dir_ / "raport.json"), "\"error\": \"dopasowanie zdegenerowane"));
+  // A scale limit wide enough lets the user's own units through.
+  WriteFile(dir_ / "stopy.txt",
+            "A 0 0 5905000.000 6445000.000\n"
+            "B 3280.84 0 5906000.000 6445000.000\n"
+            "C 0 3280.84 5905000.000 6446000.000\n"
+            "D 3280.84 3280.84 5906000.001 6446000.000\n");
+  EXPECT_EQ(RunProgram({"fit", "-i", Path("stopy.txt")}).status, 2);
+  const cli_test::Run feet =
+      RunProgram({"fit", "--scale-limit", "0.8", "-i", Path("stopy.txt"), "-o", Path("s.fit")});
+  EXPECT_EQ(feet.status, 0) << feet.err;
+  EXPECT_TRUE(Contains(feet.out, "skala m = √(a² + b²) = 0.304800")) << feet.out;
+}
+
 struct BadCase {
   const char* name;
   std::vector<std::string> args;  // "{dir}" is the test's directory

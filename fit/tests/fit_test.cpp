@@ -1,6 +1,7 @@
 // The fit on synthetic control points made by known transformations (with
 // and without noise, at 5-7 million metres), the properties of Hausbrandt's
 // correction, the bad inputs, and the transformation file.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -327,6 +328,253 @@ TEST(Fit, FlagsTheBlunderAsSuspect) {
   const fit::FitResult lenient = fit::FitControlPoints(points, options);
   EXPECT_TRUE(lenient.suspects.empty());
   EXPECT_EQ(*lenient.threshold, 10.0);
+}
+
+// ---------------------------------------------------------------- gross errors
+
+// Control points with gross errors planted in their targets: one in the
+// middle of the points, one at their edge, two at once, for both models.
+// The search leaves out exactly the planted points, each reported with its
+// residual against the fit without it (the planted error, within the noise),
+// and the fit that remains is the fit of the other points alone; without the
+// search the worst planted point is suspect. numpy repeats these cases in
+// gross_errors.py.
+struct PlantedCase {
+  const char* name;
+  Model model;
+  std::size_t count;
+  std::uint64_t seed;
+  // The planted errors: where (kMiddle, kEdge or an index) and dX, dY.
+  struct Error {
+    long where;
+    double dx, dy;
+  };
+  std::vector<Error> errors;
+};
+constexpr long kMiddle = -1;
+constexpr long kEdge = -2;
+
+void PrintTo(const PlantedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Planted : public testing::TestWithParam<PlantedCase> {};
+
+TEST_P(Planted, SearchLeavesOutThePlantedPointsAndNoOther) {
+  const PlantedCase& c = GetParam();
+  std::vector<ControlPoint> points =
+      MakePoints(Similarity(1 - 41.7e-6, -0.8 * std::numbers::pi / 200, -59642.9, 2932734.1),
+                 5965000, 3511000, 4000, c.count, 0.01, c.seed);
+  double cx = 0, cy = 0;
+  for (const ControlPoint& p : points) {
+    cx += p.source_x / static_cast<double>(points.size());
+    cy += p.source_y / static_cast<double>(points.size());
+  }
+  auto distance = [&](std::size_t i) {
+    return std::hypot(points[i].source_x - cx, points[i].source_y - cy);
+  };
+  std::vector<std::size_t> planted;
+  std::vector<double> sizes;
+  for (const PlantedCase::Error& e : c.errors) {
+    std::size_t index = static_cast<std::size_t>(e.where);
+    if (e.where < 0) {
+      index = 0;
+      for (std::size_t i = 1; i < points.size(); ++i) {
+        if ((e.where == kMiddle) == (distance(i) < distance(index))) index = i;
+      }
+    }
+    points[index].target_x += e.dx;
+    points[index].target_y += e.dy;
+    planted.push_back(index);
+    sizes.push_back(std::hypot(e.dx, e.dy));
+  }
+
+  const fit::FitResult plain = fit::FitControlPoints(points, Options(c.model));
+  ASSERT_FALSE(plain.gross_error) << *plain.gross_error;
+  ASSERT_FALSE(plain.suspects.empty());
+  std::size_t worst = 0;
+  for (std::size_t i = 1; i < plain.residuals.size(); ++i) {
+    if (*plain.residuals[i].standardized > *plain.residuals[worst].standardized) worst = i;
+  }
+  EXPECT_NE(std::find(planted.begin(), planted.end(), worst), planted.end());
+  EXPECT_TRUE(plain.residuals[worst].suspect);
+
+  fit::FitOptions options = Options(c.model);
+  options.search_gross_errors = true;
+  const fit::FitResult searched = fit::FitControlPoints(points, options);
+  ASSERT_FALSE(searched.gross_error) << *searched.gross_error;
+  EXPECT_TRUE(searched.suspects.empty());
+  ASSERT_EQ(searched.search.size(), planted.size());
+  ASSERT_EQ(searched.excluded.size(), planted.size());
+  std::vector<ControlPoint> rest;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (std::find(planted.begin(), planted.end(), i) == planted.end()) rest.push_back(points[i]);
+  }
+  for (std::size_t k = 0; k < searched.excluded.size(); ++k) {
+    const fit::ExcludedPoint& e = searched.excluded[k];
+    const auto at = std::find(planted.begin(), planted.end(), e.index);
+    ASSERT_NE(at, planted.end()) << e.point.name;
+    EXPECT_EQ(e.step, static_cast<int>(k) + 1);
+    EXPECT_EQ(searched.search[k].name, e.point.name);
+    EXPECT_GT(searched.search[k].standardized, fit::kStandardizedThreshold);
+    EXPECT_NEAR(e.residual.length, sizes[static_cast<std::size_t>(at - planted.begin())], 0.05);
+  }
+  // The same as fitting the other points alone, and as excluding the planted
+  // points by hand.
+  const fit::FitResult alone = fit::FitControlPoints(rest, Options(c.model));
+  EXPECT_EQ(searched.transformation.a11, alone.transformation.a11);
+  EXPECT_EQ(searched.transformation.a21, alone.transformation.a21);
+  EXPECT_EQ(searched.transformation.target_centroid_x, alone.transformation.target_centroid_x);
+  EXPECT_EQ(*searched.m0, *alone.m0);
+  fit::FitOptions by_hand = Options(c.model);
+  by_hand.excluded = planted;
+  std::sort(by_hand.excluded.begin(), by_hand.excluded.end());
+  const fit::FitResult excluded = fit::FitControlPoints(points, by_hand);
+  EXPECT_EQ(excluded.transformation.a11, alone.transformation.a11);
+  EXPECT_EQ(excluded.given_points, points.size());
+  for (const fit::ExcludedPoint& e : excluded.excluded) {
+    EXPECT_EQ(e.step, 0);
+    double X = 0, Y = 0;
+    fit::TransformPoint(alone.transformation, e.point.source_x, e.point.source_y, X, Y);
+    EXPECT_EQ(e.residual.vx, e.point.target_x - X);
+    EXPECT_EQ(e.residual.vy, e.point.target_y - Y);
+  }
+}
+
+const PlantedCase kPlantedCases[] = {
+    {"HelmertOneInTheMiddle", Model::kHelmert, 10, 21, {{kMiddle, 0.5, 0}}},
+    {"HelmertOneAtTheEdge", Model::kHelmert, 10, 22, {{kEdge, 0, -0.6}}},
+    {"HelmertTwo", Model::kHelmert, 12, 23, {{2, 0.8, 0}, {7, -0.3, 0.5}}},
+    {"HelmertTwoAtTheEdgeAndInTheMiddle",
+     Model::kHelmert,
+     15,
+     24,
+     {{kEdge, 0.4, 0.4}, {kMiddle, -0.5, 0}}},
+    {"AffineOneAtTheEdge", Model::kAffine, 12, 25, {{kEdge, 0.7, 0}}},
+    {"AffineTwo", Model::kAffine, 16, 26, {{3, 0, 0.6}, {kMiddle, 0.5, -0.5}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fit, Planted, testing::ValuesIn(kPlantedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The search stops where leaving out another point would leave m0
+// undefined, says so, and keeps the point in the fit, suspect.
+TEST(Fit, SearchStopsBeforeTheRedundancyRunsOut) {
+  // Three points, the second 1 m off in X: each |v| is 0.3 to 0.46 m.
+  const std::vector<ControlPoint> points = {
+      {"A", 5965000, 3511000, 5965010, 3511020},
+      {"B", 5966000, 3511500, 5966011, 3511520},
+      {"C", 5965500, 3512200, 5965510, 3512220},
+  };
+  fit::FitOptions options = Options(Model::kHelmert);
+  options.search_gross_errors = true;
+  options.suspect_threshold = 0.1;
+  const fit::FitResult result = fit::FitControlPoints(points, options);
+  EXPECT_TRUE(result.search.empty());
+  EXPECT_TRUE(result.excluded.empty());
+  EXPECT_FALSE(result.suspects.empty());
+  bool said = false;
+  for (const std::string& w : result.warnings) said |= w.find("zatrzymane") != std::string::npos;
+  EXPECT_TRUE(said);
+}
+
+// Degenerate fits: what one wrong number does to the whole area. Each is
+// refused, naming the point whose leaving out makes the fit plausible; a
+// limit that allows the scale lets a fit of another unit through.
+struct DegenerateCase {
+  const char* name;
+  Model model;
+  std::size_t index;  // the point spoilt
+  double source_x;    // its new source X
+  std::string message;
+};
+
+void PrintTo(const DegenerateCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Degenerate : public testing::TestWithParam<DegenerateCase> {};
+
+TEST_P(Degenerate, IsRefusedNamingThePoint) {
+  const DegenerateCase& c = GetParam();
+  std::vector<ControlPoint> points =
+      MakePoints(Similarity(1 + 20e-6, 0.0003, 120, -80), 5965000, 3511000, 3000, 10, 0.01, 9);
+  points[c.index].source_x = c.source_x;
+  const fit::FitResult result = fit::FitControlPoints(points, Options(c.model));
+  ASSERT_TRUE(result.gross_error);
+  EXPECT_NE(result.gross_error->find(c.message), std::string::npos) << *result.gross_error;
+  EXPECT_NE(
+      result.gross_error->find(fmt::format("zapewne winien jest punkt {} ", points[c.index].name)),
+      std::string::npos)
+      << *result.gross_error;
+}
+
+const DegenerateCase kDegenerateCases[] = {
+    // 5 965 200 typed as 59 652 000: a scale of about 1e-4, residuals of mm.
+    {"ExtraDigit", Model::kHelmert, 3, 59652000.0, "dopasowanie zdegenerowane: skala "},
+    {"ExtraDigitAffine", Model::kAffine, 5, 59652000.0, "dopasowanie zdegenerowane: skala osi x "},
+    {"LostDigit", Model::kHelmert, 0, 596520.0, "dopasowanie zdegenerowane: skala "},
+    {"Huge", Model::kHelmert, 7, 1e308, "dopasowanie zdegenerowane: "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fit, Degenerate, testing::ValuesIn(kDegenerateCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A rotation after a global step is bounded (0.1 grad, or as asked); without
+// a global step it is not, since a local grid may be turned any way.
+TEST(Fit, RotationIsBoundedAfterAGlobalStepOnly) {
+  const std::vector<ControlPoint> points = MakePoints(
+      Similarity(1, 0.5 * std::numbers::pi / 200, 0, 0), 5965000, 3511000, 3000, 8, 0.005, 10);
+  EXPECT_FALSE(fit::FitControlPoints(points, Options(Model::kHelmert)).gross_error);
+  fit::FitOptions global = Options(Model::kHelmert);
+  global.global_from = "1965:3";
+  global.global_to = "2000:6";
+  const fit::FitResult refused = fit::FitControlPoints(points, global);
+  ASSERT_TRUE(refused.gross_error);
+  EXPECT_NE(
+      refused.gross_error->find("grad po kroku globalnym 1965:3 → 2000:6 przekracza 0.1 grad"),
+      std::string::npos)
+      << *refused.gross_error;
+  global.rotation_limit = 1.0;
+  EXPECT_FALSE(fit::FitControlPoints(points, global).gross_error);
+  fit::FitOptions local = Options(Model::kHelmert);
+  local.rotation_limit = 0.2;
+  EXPECT_TRUE(fit::FitControlPoints(points, local).gross_error);
+}
+
+// The standard errors by the formulas of a textbook, computed here from the
+// points directly: for Helmert m_a = m_b = m0/√Σ(dx² + dy²), the scale's the
+// same, the rotation's that over the scale, the shift's m0·√(1/n + (x0² +
+// y0²)/Σ(dx² + dy²)); numpy checks them too (gross_errors.py).
+TEST(Fit, StandardErrorsOfHelmert) {
+  const std::vector<ControlPoint> points =
+      MakePoints(Similarity(1 + 5e-6, 0.002, 30, -40), 5800000, 6500000, 2500, 9, 0.02, 12);
+  const fit::FitResult result = fit::FitControlPoints(points, Options(Model::kHelmert));
+  ASSERT_TRUE(result.errors);
+  double cx = 0, cy = 0;
+  for (const ControlPoint& p : points) {
+    cx += p.source_x / 9;
+    cy += p.source_y / 9;
+  }
+  double spread = 0;
+  for (const ControlPoint& p : points) {
+    spread += std::pow(p.source_x - cx, 2) + std::pow(p.source_y - cy, 2);
+  }
+  const double m0 = *result.m0;
+  EXPECT_NEAR(result.errors->a11, m0 / std::sqrt(spread), 1e-15);
+  EXPECT_NEAR(result.errors->scale, m0 / std::sqrt(spread), 1e-15);
+  EXPECT_NEAR(result.errors->rotation,
+              m0 / std::sqrt(spread) / fit::HelmertTerms(result.transformation).scale, 1e-15);
+  EXPECT_NEAR(result.errors->shift_x, m0 * std::sqrt(1.0 / 9 + (cx * cx + cy * cy) / spread), 1e-6);
+  EXPECT_EQ(result.redundancy, 14);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const double h =
+        1.0 / 9 +
+        (std::pow(points[i].source_x - cx, 2) + std::pow(points[i].source_y - cy, 2)) / spread;
+    EXPECT_NEAR(result.residuals[i].leverage, h, 1e-9);
+    EXPECT_NEAR(*result.residuals[i].standardized,
+                result.residuals[i].length / (m0 * std::sqrt(1 - h)), 1e-6);
+  }
 }
 
 // ---------------------------------------------------------------- worked example
