@@ -256,9 +256,9 @@ std::string TextReport(const FitResult& result, const ReportContext& context) {
     }
   }
   if (result.searched) {
-    out += fmt::format(
+    out +=
         "Wyszukiwanie błędów grubych (dopóki któryś punkt jest podejrzany, wyłączany "
-        "podejrzany o największym w):\n");
+        "podejrzany o największym w):\n";
     for (std::size_t k = 0; k < result.search.size(); ++k) {
       const SearchStep& step = result.search[k];
       out += fmt::format("  krok {}: wyłączony {} (w = {}, |v| = {} m); m0 {} → {} m\n", k + 1,

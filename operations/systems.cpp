@@ -60,7 +60,9 @@ const char* const kSystemHelp =
     "wielomiany układu 1965 tego programu, z Refine lub bez), 1992 (EPSG:2180), 2000:5..2000:8 "
     "albo 2000:15|18|21|24 (EPSG:2176..2179; samo 2000 jako układ docelowy wybiera strefę z "
     "długości, jako źródłowy z cyfry milionów Y), local (stały układ lokalny, określony na pasie "
-    "21° układu 1942)";
+    "21° układu 1942 stałymi parametrami; nie własny układ lokalny budowy czy zakładu, który "
+    "przelicza się dopasowaniem do punktów znanych w obu układach: arkusz fit, potem transform "
+    "--fit)";
 
 bool IsGeodetic(const System& ref) {
   return ref.system == csWgs84Geodetic || ref.system == csKrasovskyGeodetic;
