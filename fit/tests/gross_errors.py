@@ -4,7 +4,7 @@ Each case is a set of control points made by a known similarity with a
 little noise, and one or two gross errors planted in the targets (in the
 middle of the points, at their edge, two at once). The program's JSON report
 (`arkusz fit --json`) is compared with numpy: the parameters' standard
-errors, the redundancy, each point's leverage and standardized residual,
+errors (of both models), the redundancy, each point's leverage and standardized residual,
 the suspects, the exit status 4 with no transformation written, the steps of
 --search-gross-errors (numpy repeats the search itself) and the residuals of
 excluded points against the fit without them. Degenerate fits (a source X
@@ -96,6 +96,48 @@ def lsq(source, target):
 
     return {"m0": m0, "redundancy": redundancy, "residuals": residuals, "leverage": leverage,
             "standardized": standardized, "errors": errors, "transform": transform}
+
+
+def lsq_affine(source, target):
+    """The affine model by numpy: leverages, standardized residuals and the
+    standard errors of the matrix, the shift and each axis's scale and
+    rotation."""
+    s = source - ORIGIN
+    t = target - TARGET_ORIGIN
+    n = len(s)
+    ones, zeros = np.ones(n), np.zeros(n)
+    # Unknowns a1, a2, tX, b1, b2, tY: X = tX + a1 x + a2 y, Y = tY + b1 x + b2 y.
+    design = np.zeros((2 * n, 6))
+    design[0::2] = np.column_stack([s, ones, zeros, zeros, zeros])
+    design[1::2] = np.column_stack([zeros, zeros, zeros, s, ones])
+    solution = np.linalg.lstsq(design, t.reshape(-1), rcond=None)[0]
+    residuals = (t.reshape(-1) - design @ solution).reshape(n, 2)
+    m0 = math.sqrt(float(np.sum(residuals ** 2)) / (2 * n - 6))
+    inverse = np.linalg.inv(design.T @ design)
+    covariance = m0 ** 2 * inverse
+    leverage = np.diag(design @ inverse @ design.T)[0::2]
+    standardized = np.hypot(residuals[:, 0], residuals[:, 1]) / (m0 * np.sqrt(1 - leverage))
+    a1, a2, _, b1, b2, _ = solution
+    gradient_x = np.array([-ORIGIN[0], -ORIGIN[1], 1, 0, 0, 0])
+    gradient_y = np.array([0, 0, 0, -ORIGIN[0], -ORIGIN[1], 1])
+
+    def spread(gradient):
+        return math.sqrt(gradient @ covariance @ gradient)
+
+    # The x axis goes to (a1, b1), the y axis to (a2, b2).
+    scale_x, scale_y = math.hypot(a1, b1), math.hypot(a2, b2)
+    errors = {
+        "matrix": [[spread(np.eye(6)[0]), spread(np.eye(6)[1])],
+                   [spread(np.eye(6)[3]), spread(np.eye(6)[4])]],
+        "shift_x": spread(gradient_x),
+        "shift_y": spread(gradient_y),
+        "x_scale_ppm": spread(np.array([a1, 0, 0, b1, 0, 0]) / scale_x) * 1e6,
+        "x_rotation_grad": spread(np.array([-b1, 0, 0, a1, 0, 0]) / scale_x ** 2) * 200 / math.pi,
+        "y_scale_ppm": spread(np.array([0, a2, 0, 0, b2, 0]) / scale_y) * 1e6,
+        # The y axis's rotation atan2(-a2, b2).
+        "y_rotation_grad": spread(np.array([0, -b2, 0, 0, a2, 0]) / scale_y ** 2) * 200 / math.pi,
+    }
+    return {"m0": m0, "leverage": leverage, "standardized": standardized, "errors": errors}
 
 
 def search(source, target, names):
@@ -224,6 +266,33 @@ def check(program):
                 expect_near(f"{name}: --exclude {option} m0", report["m0"], without["m0"], 1e-9)
                 expect(f"{name}: --exclude {option} by", all(
                     e["by"] == "user" for e in report["excluded"]))
+
+        # The affine model's statistics on the last case's points.
+        result = run(program, ["fit", "--json", "--model", "affine", "--accept-suspects",
+                               "-i", control])
+        expect("affine: status", result.returncode == 0, result.stderr)
+        report = json.loads(result.stdout)
+        want = lsq_affine(source, target)
+        expect_near("affine: m0", report["m0"], want["m0"], 1e-9)
+        got = report["standard_errors"]
+        for r in range(2):
+            for c in range(2):
+                expect_near(f"affine: error of matrix[{r}][{c}]", got["matrix"][r][c],
+                            want["errors"]["matrix"][r][c], 1e-12)
+        expect_near("affine: error of tx", got["shift"]["x"], want["errors"]["shift_x"], 1e-6)
+        expect_near("affine: error of ty", got["shift"]["y"], want["errors"]["shift_y"], 1e-6)
+        for axis in ("x", "y"):
+            expect_near(f"affine: error of the {axis} axis's scale",
+                        got[f"{axis}_axis"]["scale_ppm"], want["errors"][f"{axis}_scale_ppm"],
+                        1e-6)
+            expect_near(f"affine: error of the {axis} axis's rotation",
+                        got[f"{axis}_axis"]["rotation"]["grad"],
+                        want["errors"][f"{axis}_rotation_grad"], 1e-9)
+        for i, entry in enumerate(report["residuals"]):
+            expect_near(f"affine: {entry['name']} leverage", entry["leverage"],
+                        want["leverage"][i], 1e-9)
+            expect_near(f"affine: {entry['name']} w", entry["standardized"],
+                        want["standardized"][i], 1e-6)
 
         # Degenerate fits: refused, the culprit named, no file.
         source, target = make_points(10, 5, {})
