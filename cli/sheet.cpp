@@ -1,8 +1,11 @@
 // arkusz sheet: the designation of the sheet of a given scale that holds a
-// point, in the 1965 system (zone detected as the window detects it, or
+// point, in the 1965 system (zone chosen by ops::Zone1965OfPoint, or
 // given), the 2000 system (zone from the millions of Y) or the 1992 system.
 // The point is in the scheme's own plane, or in any system named by --from.
+#include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -52,6 +55,7 @@ class Sheet : public Command {
       double X = 0, Y = 0;
       if (!ReadPoint(layout, record, X, Y)) continue;
       ops::Designation found = designation_->Of({X, Y});
+      if (found.alternative_zone != 0) NoteTwoZones(record.line, found);
       if (found.designation.empty()) {
         record.error = std::move(found.reason);
         record.looks_swapped = found.looks_swapped;
@@ -66,7 +70,29 @@ class Sheet : public Command {
     line.Append();
   }
 
+  // Once after the run: how many points two zones' areas of use held.
+  void Finish() const {
+    std::lock_guard lock(mutex_);
+    if (two_zones_ == 0) return;
+    const std::string text =
+        "uwaga: punktów w obszarach użytkowania (EPSG) dwóch stref układu 1965: " +
+        std::to_string(two_zones_) + " (pierwszy w wierszu " + std::to_string(first_line_) +
+        ": strefa " + std::to_string(first_zone_) + ", druga " + std::to_string(first_other_) +
+        "); wybrano strefę o bliższym początku, inną wskaż w --zone\n";
+    std::fputs(text.c_str(), stderr);
+  }
+
  private:
+  void NoteTwoZones(std::int64_t line, const ops::Designation& found) const {
+    std::lock_guard lock(mutex_);
+    ++two_zones_;
+    if (first_line_ == 0 || line < first_line_) {
+      first_line_ = line;
+      first_zone_ = found.zone;
+      first_other_ = found.alternative_zone;
+    }
+  }
+
   bool ReadPoint(const Layout& layout, Record& record, double& X, double& Y) const {
     const std::optional<ops::System>& source = designation_->request().source;
     if (!source || !ops::IsGeodetic(*source)) {
@@ -86,6 +112,10 @@ class Sheet : public Command {
 
   SheetOptions options_;
   std::optional<ops::PointDesignation> designation_;
+  mutable std::mutex mutex_;
+  mutable std::int64_t two_zones_ = 0;
+  mutable std::int64_t first_line_ = 0;
+  mutable std::int32_t first_zone_ = 0, first_other_ = 0;
 };
 
 }  // namespace
@@ -110,7 +140,7 @@ void AddSheetCommand(CLI::App& app, const ExitStatusHandler& done) {
       ->group("Arkusz");
   command
       ->add_option("--zone", options->zone,
-                   "Strefa układu 1965 (1..5); domyślnie wykrywana z punktu jak w oknie programu")
+                   "Strefa układu 1965 (1..5); domyślnie wybierana dla punktu jak w arkusz zone")
       ->check(InRange(1, 5))
       ->option_text("1..5")
       ->group("Arkusz");
@@ -124,15 +154,23 @@ void AddSheetCommand(CLI::App& app, const ExitStatusHandler& done) {
       ->group("Arkusz");
   AddIoOptions(*command, *io, "Punkty, każdy jako jeden argument, np. \"5965251 3511601\"");
   command->footer(
-      "W układzie 2000 strefę wskazuje cyfra milionów Y. Strefę układu 1965 wybiera się jak w "
-      "oknie programu: spośród stref, które przyjmują punkt, pierwsza, której siatka arkuszy go "
-      "obejmuje. Z --from punkt przelicza się najpierw do płaskiego układu arkuszy (do układu "
-      "2000 w strefie jego długości).\n"
+      "W układzie 2000 strefę wskazuje cyfra milionów Y. Strefę układu 1965 liczb X, Y tego "
+      "układu wybiera się jak w oknie programu: spośród stref, które przyjmują punkt, pierwsza, "
+      "której siatka arkuszy go obejmuje. Punkt innego układu (--from) dostaje strefę, której "
+      "obszar użytkowania (EPSG) go obejmuje, a gdy obejmują go obszary dwóch stref — tę o "
+      "bliższym początku, z ostrzeżeniem (obie podaje arkusz zone --from). Z --from punkt "
+      "przelicza się najpierw do płaskiego układu arkuszy (do układu 2000 w strefie jego "
+      "długości).\n"
       "Przykłady:\n"
       "  arkusz sheet --scale 500 \"5965251 3511601\"\n"
       "  arkusz sheet --system 1992 --scale 10000 --from wgs84 \"52.2297 21.0122\"\n"
       "  arkusz sheet --scale 10000 --from 1992 \"486000 637000\"");
-  SetRunCallback<Sheet>(*command, io, done, options);
+  command->callback([io, done, options] {
+    Sheet run(*options);
+    const int status = RunCommand(*io, run);
+    run.Finish();
+    done(status);
+  });
 }
 
 }  // namespace cli

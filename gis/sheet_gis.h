@@ -137,16 +137,17 @@ void SheetIndex(const IndexRequest& request, const Area& area,
                 const std::function<void(const Sheet&)>& sink);
 std::vector<Sheet> SheetIndex(const IndexRequest& request, const Area& area);
 
-// The 1965 zone of a point, as uklad65::ZoneOfPoint1965 chooses it from the
-// point's coordinates in each zone: among the zones whose distortion test
-// accepts it, the first whose sheet grid holds it (else the first accepting),
-// 0 when none accepts it.
+// The 1965 zone of a point, as ops::Zone1965OfPoint chooses it: a point of a
+// 1965 zone by its coordinates, any other by the zones' areas of use (the
+// nearest origin where several hold it); 0 when none takes it.
 std::int32_t Zone1965Of(const CoordRef& system, Point point, const TransformOptions& options = {});
 
-// The 1965 zone for a sheet index over an area: the zone whose sheet grid
-// holds the largest share of the area (measured in that zone's plane; the
-// lower zone where two hold the same), and that share, 0..1. Zone 0 when no
-// grid holds any of it.
+// The 1965 zone for a sheet index over an area, and the share of the area
+// (0..1, measured in that zone's plane) that its sheet grid holds. An area of
+// another system than the 1965 zones: the zone ops::Zone1965OfPoint gives a
+// point inside it (GEOS's point on surface). An area in a 1965 zone: the zone
+// whose sheet grid holds the largest share of it (the lower zone where two
+// hold the same). Zone 0 when none is found.
 struct Zone1965Choice {
   std::int32_t zone = 0;
   double share = 0;

@@ -312,9 +312,12 @@ namespace {
 // The zone's sheet grid, 10 × 10 sheets of 1:100 000, as a polygon in GIS
 // order (x the easting).
 std::unique_ptr<OGRGeometry> GridPolygon1965(std::int32_t zone) {
-  double xmin = 0, ymin = 0, xmax = 0, ymax = 0, unused = 0;
-  uklad65::SheetBoundsFromDesignation1965(std::to_string(zone) + "00", unused, ymin, xmax, unused);
-  uklad65::SheetBoundsFromDesignation1965(std::to_string(zone) + "99", xmin, unused, unused, ymax);
+  // The north-west sheet gives the north and west edges, the south-east one
+  // the south and east edges (each bound into a variable of its own: the
+  // decoding reads what it has written).
+  double xmin = 0, ymin = 0, xmax = 0, ymax = 0, a = 0, b = 0;
+  uklad65::SheetBoundsFromDesignation1965(std::to_string(zone) + "00", a, ymin, xmax, b);
+  uklad65::SheetBoundsFromDesignation1965(std::to_string(zone) + "99", xmin, a, b, ymax);
   auto ring = std::make_unique<OGRLinearRing>();
   ring->addPoint(ymin, xmin);
   ring->addPoint(ymax, xmin);
@@ -328,21 +331,47 @@ std::unique_ptr<OGRGeometry> GridPolygon1965(std::int32_t zone) {
 
 }  // namespace
 
+namespace {
+
+// The share of the area (measured in the zone's plane) that the zone's sheet
+// grid holds; -1 where the zone's projection does not reach the area.
+double GridShare(const Area& area, std::int32_t zone, const TransformOptions& options) {
+  std::unique_ptr<OGRGeometry> inZone;
+  try {
+    inZone = AreaIn(area, CoordRef{zazozo::cs1965, zone}, options);
+  } catch (const Error&) {
+    return -1;  // the zone's projection does not reach the area
+  }
+  const double whole = OGR_G_Area(OGRGeometry::ToHandle(inZone.get()));
+  if (!(whole > 0)) return -1;
+  const auto grid = GridPolygon1965(zone);
+  const std::unique_ptr<OGRGeometry> held(inZone->Intersection(grid.get()));
+  const double share = held ? OGR_G_Area(OGRGeometry::ToHandle(held.get())) / whole : 0;
+  return std::min(share, 1.0);
+}
+
+}  // namespace
+
 Zone1965Choice Zone1965ForArea(const Area& area, const TransformOptions& options) {
+  if (area.system.system != zazozo::cs1965) {
+    // The operations layer's zone of a point inside the area.
+    const CoordRef wgs84{zazozo::csWgs84Geodetic};
+    const auto geodetic = AreaIn(area, wgs84, options);
+    const OGRGeometryH inside = OGR_G_PointOnSurface(OGRGeometry::ToHandle(geodetic.get()));
+    if (inside == nullptr) return {};
+    const Point point{OGR_G_GetY(inside, 0), OGR_G_GetX(inside, 0)};
+    const bool empty = OGR_G_IsEmpty(inside);
+    OGR_G_DestroyGeometry(inside);
+    if (empty) return {};
+    const std::int32_t zone = Zone1965Of(wgs84, point, options);
+    if (zone == 0) return {};
+    return {zone, std::max(GridShare(area, zone, options), 0.0)};
+  }
+  // An area in a 1965 zone: the zone whose grid holds the largest share.
   Zone1965Choice best;
   for (std::int32_t zone = 1; zone <= 5; ++zone) {
-    std::unique_ptr<OGRGeometry> inZone;
-    try {
-      inZone = AreaIn(area, CoordRef{zazozo::cs1965, zone}, options);
-    } catch (const Error&) {
-      continue;  // the zone's projection does not reach the area
-    }
-    const double whole = OGR_G_Area(OGRGeometry::ToHandle(inZone.get()));
-    if (!(whole > 0)) continue;
-    const auto grid = GridPolygon1965(zone);
-    const std::unique_ptr<OGRGeometry> held(inZone->Intersection(grid.get()));
-    const double share = held ? OGR_G_Area(OGRGeometry::ToHandle(held.get())) / whole : 0;
-    if (share > best.share) best = {zone, std::min(share, 1.0)};
+    const double share = GridShare(area, zone, options);
+    if (share > best.share) best = {zone, share};
   }
   return best;
 }

@@ -42,13 +42,44 @@ void CheckScale(Scheme scheme, std::int32_t scale) {
   }
 }
 
-Zone1965Choice Zone1965OfPoint(const std::optional<System>& source, Point point,
-                               const TransformSettings& settings) {
-  if (!source) {
-    const std::int32_t zone = uklad65::ZoneOfPoint1965(point.a, point.b);
-    return {zone, point};
-  }
+namespace {
+
+// EPSG's areas of use of EPSG:3120 and 2172-2175 (projinfo EPSG:3120 ...).
+constexpr ZoneAreaOfUse kZoneAreas[] = {
+    {49.00, 18.00, 52.34, 24.15, "Poland - southeast - south of 52°20'N and east of 18°E."},
+    {51.33, 19.00, 54.51, 23.95, "Poland - northeast - onshore north of 51°20'N and east of 19°E."},
+    {52.16, 14.14, 54.89, 20.00, "Poland - northwest - onshore north of 52°10'N and west of 20°E."},
+    {49.39, 14.14, 53.34, 19.09, "Poland - southwest - south of 53°20'N and west of 19°05'E."},
+    {49.39, 18.33, 51.34, 19.67,
+     "Poland - south central - between 49°20'N and 51°20'N, 18°20'E and 19°40'E."},
+};
+static_assert(std::size(kZoneAreas) == 5);
+
+// Zones 1-4: the origins (the false northing and easting of EPSG's
+// definitions); zone 5: its central meridian at 50°20' N, on Krasovsky's
+// ellipsoid (the rigorous projection, rounded to the metre).
+constexpr Point kZoneOrigins[] = {
+    {5467000, 4637000}, {5806000, 4603000}, {5999000, 3501000},
+    {5627000, 3703000}, {877928, 237000},
+};
+static_assert(std::size(kZoneOrigins) == 5);
+
+bool AreaHolds(const ZoneAreaOfUse& area, double latitude, double longitude) {
+  return latitude >= area.south && latitude <= area.north && longitude >= area.west &&
+         longitude <= area.east;
+}
+
+// Today's rule for 1965 coordinates: the first accepting zone whose grid holds
+// the point, else the first accepting zone.
+Zone1965Choice ZoneOfNumbers(const std::optional<System>& source, Point point,
+                             const TransformSettings& settings) {
   Zone1965Choice first;
+  if (!source) {
+    first.zone = uklad65::ZoneOfPoint1965(point.a, point.b);
+    first.point = point;
+    first.basis = first.zone == 0 ? ZoneBasis::kNone : ZoneBasis::kNumbers;
+    return first;
+  }
   for (std::int32_t zone = 1; zone <= 5; ++zone) {
     Point p{};
     std::string reason;
@@ -56,10 +87,79 @@ Zone1965Choice Zone1965OfPoint(const std::optional<System>& source, Point point,
         uklad65::ZoneDistortion1965(zone, p.a, p.b) == 0) {
       continue;
     }
-    if (uklad65::GridHoldsPoint1965(zone, p.a, p.b)) return {zone, p};
-    if (first.zone == 0) first = {zone, p};
+    if (uklad65::GridHoldsPoint1965(zone, p.a, p.b)) return {zone, p, 0, ZoneBasis::kNumbers, {}};
+    if (first.zone == 0) first = {zone, p, 0, ZoneBasis::kNumbers, {}};
   }
   return first;
+}
+
+}  // namespace
+
+const ZoneAreaOfUse& Zone1965AreaOfUse(std::int32_t zone) {
+  if (zone < 1 || zone > 5)
+    throw Error("zła strefa układu 1965: " + std::to_string(zone) + " (1-5)");
+  return kZoneAreas[zone - 1];
+}
+
+Point Zone1965Origin(std::int32_t zone) {
+  if (zone < 1 || zone > 5)
+    throw Error("zła strefa układu 1965: " + std::to_string(zone) + " (1-5)");
+  return kZoneOrigins[zone - 1];
+}
+
+Zone1965Choice Zone1965OfPoint(const std::optional<System>& source, Point point,
+                               const TransformSettings& settings) {
+  if (!source || source->system == zazozo::cs1965) return ZoneOfNumbers(source, point, settings);
+  Zone1965Choice choice;
+  if (!std::isfinite(point.a) || !std::isfinite(point.b)) return choice;
+  Point geodetic = point;
+  std::string reason;
+  TransformSettings rigorous = settings;
+  rigorous.refine1965 = false;
+  rigorous.angles = AngleFormat::kDegrees;
+  if (source->system != zazozo::csWgs84Geodetic || settings.angles != AngleFormat::kDegrees) {
+    if (!Transform(*source, System{zazozo::csWgs84Geodetic}, settings, point, geodetic, reason)) {
+      return choice;
+    }
+    if (settings.angles != AngleFormat::kDegrees) {
+      // The geodetic library's packed angles, on both sides of that step.
+      constexpr double kDegreesPerRadian = 57.295779513082320876798154814105;
+      geodetic = {zazozo::PackedDmsToRadians(false, geodetic.a) * kDegreesPerRadian,
+                  zazozo::PackedDmsToRadians(false, geodetic.b) * kDegreesPerRadian};
+    }
+  }
+  struct Candidate {
+    std::int32_t zone;
+    double distance;
+  };
+  // The zones whose area holds the point, else those whose distortion test
+  // accepts it, each with the distance of the point from its origin.
+  std::vector<Candidate> inArea, accepting;
+  for (std::int32_t zone = 1; zone <= 5; ++zone) {
+    Point p{};
+    if (!Transform(System{zazozo::csWgs84Geodetic}, System{zazozo::cs1965, zone}, rigorous,
+                   geodetic, p, reason)) {
+      continue;
+    }
+    const Point origin = kZoneOrigins[zone - 1];
+    const double distance = std::hypot(p.a - origin.a, p.b - origin.b);
+    if (AreaHolds(kZoneAreas[zone - 1], geodetic.a, geodetic.b)) inArea.push_back({zone, distance});
+    if (uklad65::ZoneDistortion1965(zone, p.a, p.b) != 0) accepting.push_back({zone, distance});
+  }
+  std::vector<Candidate>& candidates = inArea.empty() ? accepting : inArea;
+  if (candidates.empty()) return choice;
+  // The nearer origin first; at equal distances the lower zone.
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& x, const Candidate& y) { return x.distance < y.distance; });
+  choice.zone = candidates.front().zone;
+  choice.basis = inArea.empty() ? ZoneBasis::kNearestOrigin : ZoneBasis::kAreaOfUse;
+  if (!inArea.empty() && inArea.size() > 1) choice.alternative = inArea[1].zone;
+  if (!Transform(*source, System{zazozo::cs1965, choice.zone}, settings, point, choice.point,
+                 choice.reason)) {
+    choice.point = {std::nan(""), std::nan("")};
+    if (choice.reason.empty()) choice.reason = "przeliczenie niemożliwe";
+  }
+  return choice;
 }
 
 PointDesignation::PointDesignation(const DesignationRequest& request) : request_(request) {
@@ -158,7 +258,14 @@ Designation PointDesignation::Of(Point point) const {
     result.reason = "punkt nie leży w żadnej strefie układu 1965";
     return result;
   }
-  return In1965Zone(choice.zone, choice.point);
+  if (!choice.reason.empty()) {
+    result.reason = choice.reason;
+  } else {
+    result = In1965Zone(choice.zone, choice.point);
+  }
+  result.zone = choice.zone;
+  result.alternative_zone = choice.alternative;
+  return result;
 }
 
 // ---------------------------------------------------------------- records

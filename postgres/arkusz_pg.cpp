@@ -10,6 +10,7 @@
 // crosses into the server and no longjmp skips a C++ destructor. The results
 // a C++ call makes live in an object owned by the call's memory context (a
 // reset callback deletes it), never in a local with a destructor.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -148,6 +149,22 @@ T& GiveTo(MemoryContext context, Owned<T>* owned) {
   return owned->value;
 }
 
+// The object a call site keeps between rows (in fn_extra, deleted with the
+// function's memory context): what the arguments that seldom change make,
+// a transformation or a designation rule, made once per query.
+template <class T>
+T& CacheOf(FunctionCallInfo fcinfo) {
+  if (!fcinfo->flinfo->fn_extra) {
+    Failure failure;
+    Owned<T>* made = nullptr;
+    Guarded(failure, [&] { made = new Owned<T>(); });
+    Raise(failure);
+    GiveTo(fcinfo->flinfo->fn_mcxt, made);
+    fcinfo->flinfo->fn_extra = made;
+  }
+  return static_cast<Owned<T>*>(fcinfo->flinfo->fn_extra)->value;
+}
+
 // ---------------------------------------------------------------- arguments
 
 // The text argument as a C string in the call's memory (read before the C++ work).
@@ -231,9 +248,31 @@ std::string WriteWkb(const OGRGeometry& geometry) {
   return bytes;
 }
 
+// A point as ST_AsBinary writes it on this machine (little-endian, a 2D
+// point of type 1 or a point Z of type 1001): its x, y (and z); false for
+// anything else, an empty point included, which goes through OGR.
+bool SimplePoint(Bytes wkb, double (&xyz)[3], bool& threeD) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (wkb.size < 21 || wkb.data[0] != 1) return false;
+  std::uint32_t type = 0;
+  std::memcpy(&type, wkb.data + 1, 4);
+  if (type == 1 && wkb.size == 21) {
+    threeD = false;
+  } else if (type == 1001 && wkb.size == 29) {
+    threeD = true;
+  } else {
+    return false;
+  }
+  std::memcpy(xyz, wkb.data + 5, threeD ? 24 : 16);
+  return !(std::isnan(xyz[0]) && std::isnan(xyz[1]));
+}
+
 // A point geometry as the operations layer holds it (a northing or
 // latitude, b easting or longitude); nullopt for an empty point.
 std::optional<ops::Point> PointOf(Bytes wkb, const char* what) {
+  double xyz[3];
+  bool threeD = false;
+  if (SimplePoint(wkb, xyz, threeD)) return ops::Point{xyz[1], xyz[0]};
   const std::unique_ptr<OGRGeometry> geometry = ReadWkb(wkb);
   if (wkbFlatten(geometry->getGeometryType()) != wkbPoint) {
     throw ops::Error(std::string(what) + " musi być punktem, nie " + geometry->getGeometryName());
@@ -299,8 +338,8 @@ ops::Sheet SheetArg(const std::string& designation, const std::optional<std::str
 class Transformation final : public OGRCoordinateTransformation {
  public:
   // threeD: the geometry has heights (OGR passes a z of 0 for a 2D one too).
-  Transformation(const ops::System& from, const ops::System& to, bool threeD)
-      : points_(from, to), threeD_(threeD) {}
+  Transformation(const ops::PointTransformation& points, bool threeD)
+      : points_(points), threeD_(threeD) {}
 
   OGRSpatialReference* GetSourceCS() override { return nullptr; }
   OGRSpatialReference* GetTargetCS() override { return nullptr; }
@@ -331,7 +370,7 @@ class Transformation final : public OGRCoordinateTransformation {
   const std::string& reason() const { return reason_; }
 
  private:
-  ops::PointTransformation points_;
+  const ops::PointTransformation& points_;
   bool threeD_;
   std::vector<double> heights_;
   std::vector<ops::Status> status_;
@@ -407,24 +446,44 @@ PGDLLEXPORT Datum arkusz_pg_godlo(PG_FUNCTION_ARGS) {
   const char* scheme = TextArg(fcinfo, 3);
   const std::int32_t zone = PG_ARGISNULL(4) ? 0 : PG_GETARG_INT32(4);
   const bool zoneGiven = !PG_ARGISNULL(4);
+  // NULL (detect the zone) is another rule than any zone given.
+  const std::int64_t zoneKey = zoneGiven ? zone : -1;
 
+  struct Rule {
+    bool made = false;
+    std::int32_t srid = 0, scale = 0;
+    std::int64_t zone = 0;
+    std::string scheme;
+    std::optional<ops::PointDesignation> designations;
+  };
+  Rule& rule = CacheOf<Rule>(fcinfo);
   Failure failure;
   char designation[64] = {};
   Guarded(failure, [&] {
-    ops::DesignationRequest request;
-    request.scheme = SchemeArg(scheme);
-    request.scale = scale;
-    if (zoneGiven && (request.scheme != ops::Scheme::k1965 || zone < 1 || zone > 5)) {
-      throw ops::Error(request.scheme == ops::Scheme::k1965
-                           ? "strefa układu 1965 to liczba od 1 do 5, nie " + std::to_string(zone)
-                           : "strefę podaje się tylko dla układu 1965");
+    if (!rule.made || rule.srid != srid || rule.scale != scale || rule.zone != zoneKey ||
+        rule.scheme != scheme) {
+      rule.made = false;
+      rule.designations.reset();
+      ops::DesignationRequest request;
+      request.scheme = SchemeArg(scheme);
+      request.scale = scale;
+      if (zoneGiven && (request.scheme != ops::Scheme::k1965 || zone < 1 || zone > 5)) {
+        throw ops::Error(request.scheme == ops::Scheme::k1965
+                             ? "strefa układu 1965 to liczba od 1 do 5, nie " + std::to_string(zone)
+                             : "strefę podaje się tylko dla układu 1965");
+      }
+      request.zone = zone;
+      request.source = SystemOfSrid(srid, "punkt");
+      rule.designations.emplace(request);
+      rule.srid = srid;
+      rule.scale = scale;
+      rule.zone = zoneKey;
+      rule.scheme = scheme;
+      rule.made = true;
     }
-    request.zone = zone;
-    request.source = SystemOfSrid(srid, "punkt");
-    const ops::PointDesignation designations(request);
     const std::optional<ops::Point> point = PointOf(wkb, "geometria");
     if (!point) return;
-    const ops::Designation found = designations.Of(*point);
+    const ops::Designation found = rule.designations->Of(*point);
     CopyText(designation, found.designation.c_str());
   });
   Raise(failure);
@@ -614,16 +673,55 @@ PGDLLEXPORT Datum arkusz_pg_przelicz(PG_FUNCTION_ARGS) {
   const Bytes wkb = BytesArg(fcinfo, 0);
   const std::int32_t srid = PG_GETARG_INT32(1);
   const char* target = TextArg(fcinfo, 2);
+  struct Pair {
+    bool made = false;
+    std::int32_t srid = 0;
+    std::string target;
+    ops::System to;
+    std::optional<ops::PointTransformation> points;
+  };
+  Pair& pair = CacheOf<Pair>(fcinfo);
   Failure failure;
   Owned<std::string>* owned = nullptr;
   Guarded(failure, [&] {
-    const ops::System from = SystemOfSrid(srid, "geometria");
-    if (ops::IsGeocentric(from)) {
-      throw ops::Error("geometria nie może być w układzie geocentrycznym");
+    if (!pair.made || pair.srid != srid || pair.target != target) {
+      pair.made = false;
+      pair.points.reset();
+      const ops::System from = SystemOfSrid(srid, "geometria");
+      if (ops::IsGeocentric(from)) {
+        throw ops::Error("geometria nie może być w układzie geocentrycznym");
+      }
+      pair.to = GeometrySystem(target);
+      pair.points.emplace(from, pair.to);
+      pair.srid = srid;
+      pair.target = target;
+      pair.made = true;
     }
-    const ops::System to = GeometrySystem(target);
+    const ops::System& to = pair.to;
+    double xyz[3];
+    bool threeD = false;
+    if (SimplePoint(wkb, xyz, threeD)) {
+      // One point: without OGR, the same bytes as the way through it.
+      double height = threeD ? xyz[2] : std::nan("");
+      ops::Status status = ops::Status::kOk;
+      pair.points->Run(1, &xyz[1], &xyz[0], &height, &xyz[1], &xyz[0], &height, &status);
+      if (status != ops::Status::kOk) {
+        throw ops::Error("nie przeliczono geometrii do układu " + ops::SystemName(to) + ": " +
+                         pair.points->Reason(status));
+      }
+      xyz[2] = height;
+      std::string bytes(threeD ? 29 : 21, '\0');
+      bytes[0] = 1;
+      const std::uint32_t type = threeD ? 1001 : 1;
+      std::memcpy(bytes.data() + 1, &type, 4);
+      std::memcpy(bytes.data() + 5, xyz, threeD ? 24 : 16);
+      auto made = std::make_unique<Owned<std::string>>();
+      made->value = WithSrid(std::move(bytes), to);
+      owned = made.release();
+      return;
+    }
     std::unique_ptr<OGRGeometry> geometry = ReadWkb(wkb);
-    Transformation transformation(from, to, geometry->Is3D());
+    Transformation transformation(*pair.points, geometry->Is3D());
     OGRErr done = OGRERR_NONE;
     if (!geometry->IsEmpty()) {
       const QuietGdal quiet;

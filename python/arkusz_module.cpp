@@ -576,9 +576,10 @@ py::tuple SheetsOfPoints(PointArrayIn x, PointArrayIn y, std::int32_t scale,
   return py::make_tuple(designations, reasons);
 }
 
-py::array_t<std::int32_t> ZonesOfPoints(PointArrayIn x, PointArrayIn y,
-                                        const std::optional<std::string>& source, bool refine,
-                                        py::object cancel) {
+// The zones of the points and, for each, another zone whose area of use
+// holds it too (0: none), as ops::Zone1965OfPoint chooses them.
+py::tuple ZonesOfPoints(PointArrayIn x, PointArrayIn y, const std::optional<std::string>& source,
+                        bool refine, py::object cancel) {
   Stop stop(std::move(cancel));
   CheckSameSize(x, y);
   const std::optional<ops::System> from = SourceSystem(source);
@@ -594,21 +595,25 @@ py::array_t<std::int32_t> ZonesOfPoints(PointArrayIn x, PointArrayIn y,
   settings.refine1965 = refine;
   const auto count = static_cast<std::size_t>(x.size());
   py::array_t<std::int32_t> zones(static_cast<py::ssize_t>(count));
+  py::array_t<std::int32_t> alternatives(static_cast<py::ssize_t>(count));
   const double* px = x.data();
   const double* py_ = y.data();
   std::int32_t* out = zones.mutable_data();
+  std::int32_t* other = alternatives.mutable_data();
   stop.Check();
   for (std::size_t start = 0; start < count; start += kPointBlock) {
     const std::size_t end = std::min(count, start + kPointBlock);
     {
       py::gil_scoped_release release;
       for (std::size_t i = start; i < end; ++i) {
-        out[i] = ops::Zone1965OfPoint(from, {px[i], py_[i]}, settings).zone;
+        const ops::Zone1965Choice choice = ops::Zone1965OfPoint(from, {px[i], py_[i]}, settings);
+        out[i] = choice.zone;
+        other[i] = choice.alternative;
       }
     }
     stop.Check();
   }
-  return zones;
+  return py::make_tuple(zones, alternatives);
 }
 
 // ------------------------------------------------------------------ areas

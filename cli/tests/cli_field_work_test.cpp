@@ -55,6 +55,55 @@ TEST(Zone1965, WarsawInZoneTwoIsZoneTwo) {
   EXPECT_EQ(run.out, "5720409.362\t4571235.870\t263.344\n");
 }
 
+// Points of other systems: the zone whose EPSG area of use holds the point,
+// the nearer origin where two do, the other zone in druga_strefa and one
+// warning for the run; --zone overrides; numbers of a 1965 zone keep one field.
+TEST(Zone1965, PointsOfOtherSystemsTakeTheZoneOfTheirAreaOfUse) {
+  const struct {
+    std::string from, point, zone, other, sheet;
+  } cases[] = {
+      {"1992", "487000 639000", "2", "1", "263.344"},      // Warsaw, GUGiK's index
+      {"wgs84", "52.2297 21.0122", "2", "1", "263.344"},   // the same
+      {"wgs84", "54.3520 18.6466", "3", "", "315.341"},    // Gdańsk: zone 3's area alone
+      {"wgs84", "50.2597 19.0211", "5", "1", "531.241"},   // Katowice
+      {"wgs84", "53.0138 18.5984", "3", "4", "355.321"},   // Toruń
+      {"2000:6", "5887911 6500562", "3", "4", "354.241"},  // Bydgoszcz, in the 2000 plane
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from + " " + c.point);
+    Result run = RunProgram({"zone", "--from", c.from, c.point});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> fields = Fields(Lines(run.out).at(0));
+    ASSERT_EQ(fields.size(), 4u) << run.out;
+    EXPECT_EQ(fields[2], c.zone);
+    EXPECT_EQ(fields[3], c.other);
+    EXPECT_EQ(run.err.find("dwóch stref") != std::string::npos, !c.other.empty()) << run.err;
+    run = RunProgram({"sheet", "--scale", "10000", "--from", c.from, c.point});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Fields(Lines(run.out).at(0)).back(), c.sheet);
+    EXPECT_EQ(run.err.find("inną wskaż w --zone") != std::string::npos, !c.other.empty())
+        << run.err;
+  }
+  // --zone overrides, silently.
+  Result run =
+      RunProgram({"sheet", "--scale", "10000", "--zone", "1", "--from", "1992", "487000 639000"});
+  EXPECT_EQ(run.out, "487000\t639000\t104.342\n");
+  EXPECT_EQ(run.err, "");
+  // One warning for a run, counting its points, naming the first.
+  run = RunProgram({"zone", "--from", "wgs84", "--header"},
+                   "lat lon\n54.352 18.6466\n52.2297 21.0122\n53.0138 18.5984\n");
+  EXPECT_EQ(Lines(run.out).at(0), "lat lon strefa druga_strefa");
+  EXPECT_NE(run.err.find("1965: 2 (pierwszy w wierszu 3: strefa 2, druga 1)"), std::string::npos)
+      << run.err;
+  // A 1965 source keeps the numbers' rule and one field; a geocentric one is refused.
+  run = RunProgram({"zone", "--from", "1965:3", "5965251 3511601"});
+  EXPECT_EQ(run.out, "5965251\t3511601\t3\n");
+  EXPECT_EQ(run.err, "");
+  run = RunProgram({"zone", "--from", "wgs84-xyz", "3673659 1410185 5002000"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("nie geocentrycznym"), std::string::npos) << run.err;
+}
+
 // A band of points between zone 1's grid and the end of its disc, and points
 // that both grids hold (the lower zone, as before).
 TEST(Zone1965, BandBeyondZoneOnesGridGoesToZoneTwo) {
@@ -173,14 +222,15 @@ TEST(Heights, OneRuleOnEveryPath) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.substr(run.out.rfind(' ') + 1), "212.400\n");
   // Through 1992 first: the same height.
-  Result via = RunProgram({"transform", "--from", "1965:3", "--to", "1992"},
-                          "5965251 3511601 212.40\n");
+  Result via =
+      RunProgram({"transform", "--from", "1965:3", "--to", "1992"}, "5965251 3511601 212.40\n");
   ASSERT_EQ(via.status, 0) << via.err;
   via = RunProgram({"transform", "--from", "1992", "--to", "wgs84", "--precision", "3"}, via.out);
   EXPECT_EQ(via.out.substr(via.out.rfind(' ') + 1), "212.400\n");
   // The Krasovsky ellipsoid lies some 36 m above WGS84's here: the same
   // height above it is 36 m less, directly and through wgs84.
-  run = RunProgram({"transform", "--from", "1965:3", "--to", "krasovsky"}, "5965251 3511601 212.40\n");
+  run = RunProgram({"transform", "--from", "1965:3", "--to", "krasovsky"},
+                   "5965251 3511601 212.40\n");
   ASSERT_EQ(run.status, 0) << run.err;
   const double direct = std::stod(run.out.substr(run.out.rfind(' ') + 1));
   EXPECT_NEAR(direct, 212.40 - 36.46, 0.5);
@@ -351,12 +401,13 @@ TEST(FirstMinutes, SheetOfAPointInAnySystem) {
   const Result sheet = RunProgram({"sheet", "--system", "1992", "--scale", "10000"}, plane.out);
   EXPECT_EQ(Fields(Lines(sheet.out)[0]).back(), "N-34-139-A-c-1");
 
-  // A 1965 sheet of a 1992 point.
+  // A 1965 sheet of a 1992 point: Warsaw, in zone 2 (the zone of its area
+  // of use and the nearer origin).
   run = RunProgram({"sheet", "--scale", "10000", "--from", "1992", "486000 637000"});
   EXPECT_EQ(run.status, 0) << run.err;
-  const Result zone1 = RunProgram(
-      {"transform", "--from", "1992", "--to", "1965:1", "--precision", "6", "486000 637000"});
-  const Result direct = RunProgram({"sheet", "--scale", "10000", "--zone", "1"}, zone1.out);
+  const Result zone2 = RunProgram(
+      {"transform", "--from", "1992", "--to", "1965:2", "--precision", "6", "486000 637000"});
+  const Result direct = RunProgram({"sheet", "--scale", "10000", "--zone", "2"}, zone2.out);
   EXPECT_EQ(Fields(Lines(run.out)[0]).back(), Fields(Lines(direct.out)[0]).back());
 }
 

@@ -162,6 +162,33 @@ TEST(SheetIndex, The1992SchemeAcrossOneMillionEdges) {
   EXPECT_EQ(SheetIndex(Request(Scheme::k1992, 100000), m34).size(), 144u);
 }
 
+// The zone of an area of another system is the operations layer's zone of a
+// point inside it: a box about central Warsaw is in zone 2 (EPSG's areas of
+// zones 1 and 2 hold it, zone 2's origin is nearer), though both grids hold
+// all of it; the sheets of a point of it come from that zone. An area in a
+// 1965 zone keeps the rule of the largest share.
+TEST(SheetIndex, TheZoneOfAnAreaIsTheZoneOfAPointInside) {
+  const CoordRef wgs84{zazozo::csWgs84Geodetic};
+  const struct {
+    double south, west, north, east;
+    std::int32_t zone;
+  } cases[] = {
+      {52.20, 20.98, 52.26, 21.05, 2},  // Warsaw
+      {54.33, 18.60, 54.38, 18.70, 3},  // Gdańsk
+      {50.24, 18.98, 50.28, 19.06, 5},  // Katowice
+      {53.00, 18.55, 53.03, 18.65, 3},  // Toruń
+  };
+  for (const auto& c : cases) {
+    const Zone1965Choice choice = Zone1965ForArea(BoxArea(wgs84, c.south, c.west, c.north, c.east));
+    EXPECT_EQ(choice.zone, c.zone) << c.south;
+    EXPECT_NEAR(choice.share, 1.0, 1e-9) << c.south;
+    EXPECT_EQ(Zone1965Of(wgs84, {(c.south + c.north) / 2, (c.west + c.east) / 2}), c.zone);
+  }
+  // Central Warsaw as zone 2's numbers: both grids hold it wholly, the lower zone.
+  const CoordRef zone2{zazozo::cs1965, 2};
+  EXPECT_EQ(Zone1965ForArea(BoxArea(zone2, 5715000, 4565000, 5725000, 4575000)).zone, 1);
+}
+
 TEST(SheetIndex, BadRequests) {
   const Area box = BoxArea(kZone7, 5965000, 7508000, 5975000, 7524000);
   EXPECT_THROW(SheetIndex(Request(Scheme::k2000, 25000), box), Error);  // no such 2000 scale

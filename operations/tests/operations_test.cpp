@@ -1,5 +1,6 @@
 // The rules every front end takes from the operations layer.
 #include <cmath>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -258,6 +259,208 @@ TEST(Records, OneSetOfFieldsForEveryScheme) {
   EXPECT_EQ(r2000[2].integer, 7);
   EXPECT_EQ(r2000[0].text, "7.209.22");
   EXPECT_EQ(r2000.size(), fields.size());
+}
+
+// ---------------------------------------------------------------- 1965 zone of a point
+
+// Towns given in WGS84 (their centres), the zones whose EPSG areas of use hold
+// them (projinfo EPSG:3120, 2172-2175: zone 1 south of 52°20'N and east of
+// 18°E; 2 north of 51°20'N and east of 19°E; 3 north of 52°10'N and west of
+// 20°E; 4 south of 53°20'N and west of 19°05'E; 5 between 49°20'N and 51°20'N,
+// 18°20'E and 19°40'E), and the zone of the nearest origin.
+struct TownZone {
+  const char* town;
+  double latitude, longitude;
+  std::int32_t zone, alternative;
+  const char* sheet;  // 1:10 000; "" where the refined conversion is refused
+  const char* source;
+};
+const TownZone kTownZones[] = {
+    {"Warszawa", 52.2297, 21.0122, 2, 1, "263.344",
+     "areas 1 and 2; origin of 2 at 92 km, of 1 at 179 km; GUGiK's index of topographic maps: "
+     "263.344"},
+    {"Katowice", 50.2597, 19.0211, 5, 1, "531.241",
+     "areas 1, 4 and 5; zone 5's meridian passes the town"},
+    {"Gdańsk", 54.3520, 18.6466, 3, 0, "315.341", "area 3 alone (west of 19°E for zone 2)"},
+    {"Toruń", 53.0138, 18.5984, 3, 4, "355.321",
+     "areas 3 and 4; origin of 3 at 124 km, of 4 at 199"},
+    {"Bydgoszcz", 53.1235, 18.0084, 3, 4, "354.241", "areas 3 and 4; origin of 3 at 84 km"},
+    {"Grudziądz", 53.4837, 18.7536, 3, 0, "345.231", "area 3 alone (north of 53°20'N for zone 4)"},
+    {"Terespol", 52.0747, 23.6167, 2, 1, "276.134", "areas 1 and 2; origin of 2 nearer"},
+    {"Janów Podlaski", 52.1896, 23.1796, 2, 1, "275.212", "areas 1 and 2; origin of 2 nearer"},
+    {"Biała Podlaska", 52.0324, 23.1165, 2, 1, "275.412", "areas 1 and 2; origin of 2 nearer"},
+    {"Kodeń", 51.6237, 23.5944, 1, 2, "127.134", "areas 1 and 2; origin of 1 nearer"},
+    {"Kutno", 52.2304, 19.3572, 2, 1, "261.434", "areas 1, 2 and 3; origin of 2 nearer"},
+    {"Krośniewice", 52.2497, 19.1667, 2, 3, "261.344", "areas 1, 2 and 3; origin of 2 nearest"},
+    {"Wieruszów", 51.2943, 18.1554, 4, 1, "454.142", "areas 1 and 4 (west of 18°20'E for 5)"},
+    {"Zosin", 50.8700, 24.1400, 1, 0, "", "area 1 alone, 218 km from its origin"},
+};
+
+TEST(Zone1965OfPoint, TownsTakeTheZoneOfTheirAreaOfUseAndTheNearerOrigin) {
+  const ops::System wgs84 = ops::ParseSystem("wgs84");
+  for (const TownZone& town : kTownZones) {
+    SCOPED_TRACE(std::string(town.town) + ": " + town.source);
+    const ops::Zone1965Choice choice = ops::Zone1965OfPoint(wgs84, {town.latitude, town.longitude});
+    EXPECT_EQ(choice.zone, town.zone);
+    EXPECT_EQ(choice.alternative, town.alternative);
+    EXPECT_EQ(choice.basis, ops::ZoneBasis::kAreaOfUse);
+    const std::string sheet = town.sheet;
+    EXPECT_EQ(choice.reason.empty(), !sheet.empty()) << choice.reason;
+    ops::DesignationRequest request;
+    request.scale = 10000;
+    request.source = wgs84;
+    const ops::Designation found =
+        ops::PointDesignation(request).Of({town.latitude, town.longitude});
+    EXPECT_EQ(found.designation, sheet) << found.reason;
+    EXPECT_EQ(found.zone, town.zone);
+    EXPECT_EQ(found.alternative_zone, town.alternative);
+    // The same point in the 1992 plane: the same zone.
+    const Result plane = Transform("wgs84", "1992", town.latitude, town.longitude);
+    EXPECT_EQ(ops::Zone1965OfPoint(ops::ParseSystem("1992"), {plane.a, plane.b}).zone, town.zone);
+  }
+  // Warsaw as the issue gives it, in the 1992 plane.
+  EXPECT_EQ(SheetOf(ops::Scheme::k1965, 10000, {487000, 639000}, "1992"), "263.344");
+  // Beyond the refinement's area the zone stays; the conversion alone fails,
+  // and goes without refinement.
+  const ops::Zone1965Choice zosin = ops::Zone1965OfPoint(wgs84, {50.87, 24.14});
+  EXPECT_NE(zosin.reason.find("215 km"), std::string::npos) << zosin.reason;
+  EXPECT_TRUE(std::isnan(zosin.point.a));
+  ops::TransformSettings unrefined;
+  unrefined.refine1965 = false;
+  const ops::Zone1965Choice rigorous = ops::Zone1965OfPoint(wgs84, {50.87, 24.14}, unrefined);
+  EXPECT_EQ(rigorous.zone, 1);
+  EXPECT_EQ(rigorous.reason, "");
+  EXPECT_TRUE(std::isfinite(rigorous.point.a));
+}
+
+TEST(Zone1965OfPoint, TheTablesAreEpsgsAreasAndTheOrigins) {
+  // The areas' numbers against their own texts: each bound that a text's
+  // line draws is that line rounded outwards to 0.01° (EPSG's bounding boxes);
+  // the others (0 here) are Poland's border, as zone 5's south at 49.39°.
+  const double lines[5][4] = {{0, 18, 52 + 20 / 60.0, 0},
+                              {51 + 20 / 60.0, 19, 0, 0},
+                              {52 + 10 / 60.0, 0, 0, 20},
+                              {0, 0, 53 + 20 / 60.0, 19 + 5 / 60.0},
+                              {0, 18 + 20 / 60.0, 51 + 20 / 60.0, 19 + 40 / 60.0}};
+  for (std::int32_t zone = 1; zone <= 5; ++zone) {
+    const ops::ZoneAreaOfUse& area = ops::Zone1965AreaOfUse(zone);
+    const double* line = lines[zone - 1];
+    if (line[0] != 0) {
+      EXPECT_TRUE(area.south <= line[0] && area.south > line[0] - 0.01) << zone;
+    }
+    if (line[1] != 0) {
+      EXPECT_TRUE(area.west <= line[1] && area.west > line[1] - 0.01) << zone;
+    }
+    if (line[2] != 0) {
+      EXPECT_TRUE(area.north >= line[2] && area.north < line[2] + 0.01) << zone;
+    }
+    if (line[3] != 0) {
+      EXPECT_TRUE(area.east >= line[3] && area.east < line[3] + 0.01) << zone;
+    }
+    EXPECT_NE(std::string(area.text).find("Poland"), std::string::npos);
+  }
+  // Zones 1-4: the origin (latitude and longitude of EPSG's definitions)
+  // comes to the origin's coordinates; zone 5: its point of 50°20' N on the
+  // central meridian 18°57'30" E, both on Krasovsky's ellipsoid.
+  const double origins[5][2] = {{50.625, 21 + 5 / 60.0},
+                                {53.0019444444444, 21.5027777777778},
+                                {53.5833333333333, 17.0083333333333},
+                                {51.6708333333333, 16.6722222222222},
+                                {50 + 20 / 60.0, 18 + 57.5 / 60}};
+  ops::TransformSettings unrefined;
+  unrefined.refine1965 = false;
+  for (std::int32_t zone = 1; zone <= 5; ++zone) {
+    const Result p = Transform("krasovsky", "1965:" + std::to_string(zone), origins[zone - 1][0],
+                               origins[zone - 1][1], std::nan(""), unrefined);
+    const Point origin = ops::Zone1965Origin(zone);
+    EXPECT_NEAR(p.a, origin.a, 0.5) << zone;
+    EXPECT_NEAR(p.b, origin.b, 0.5) << zone;
+  }
+  EXPECT_THROW(ops::Zone1965AreaOfUse(0), ops::Error);
+  EXPECT_THROW(ops::Zone1965Origin(6), ops::Error);
+}
+
+// Over random points of Poland's surroundings: the chosen zone's area holds
+// the point whenever any area does, its origin is the nearest of those, the
+// alternative's area holds it too, and the choice is the same with and
+// without refinement and from the 1992 plane.
+TEST(Zone1965OfPoint, ThePropertiesOfTheRuleHoldOverRandomPoints) {
+  std::mt19937_64 random(1965);
+  std::uniform_real_distribution<double> latitude(48.5, 55.2), longitude(13.8, 24.6);
+  const ops::System wgs84 = ops::ParseSystem("wgs84");
+  const ops::System plane1992 = ops::ParseSystem("1992");
+  ops::TransformSettings unrefined;
+  unrefined.refine1965 = false;
+  const auto holds = [](std::int32_t zone, double lat, double lon) {
+    const ops::ZoneAreaOfUse& area = ops::Zone1965AreaOfUse(zone);
+    return lat >= area.south && lat <= area.north && lon >= area.west && lon <= area.east;
+  };
+  const auto distance = [&](std::int32_t zone, double lat, double lon) {
+    const Result p =
+        Transform("wgs84", "1965:" + std::to_string(zone), lat, lon, std::nan(""), unrefined);
+    const Point origin = ops::Zone1965Origin(zone);
+    return std::hypot(p.a - origin.a, p.b - origin.b);
+  };
+  int twoZones = 0;
+  for (int i = 0; i < 400; ++i) {
+    const double lat = latitude(random), lon = longitude(random);
+    SCOPED_TRACE(std::to_string(lat) + " " + std::to_string(lon));
+    const ops::Zone1965Choice choice = ops::Zone1965OfPoint(wgs84, {lat, lon});
+    bool any = false;
+    for (std::int32_t zone = 1; zone <= 5; ++zone) any |= holds(zone, lat, lon);
+    if (!any) {
+      EXPECT_NE(choice.basis, ops::ZoneBasis::kAreaOfUse);
+      EXPECT_EQ(choice.alternative, 0);
+      continue;
+    }
+    ASSERT_EQ(choice.basis, ops::ZoneBasis::kAreaOfUse);
+    EXPECT_TRUE(holds(choice.zone, lat, lon));
+    const double chosen = distance(choice.zone, lat, lon);
+    for (std::int32_t zone = 1; zone <= 5; ++zone) {
+      if (zone != choice.zone && holds(zone, lat, lon)) {
+        EXPECT_LE(chosen, distance(zone, lat, lon)) << zone;
+      }
+    }
+    if (choice.alternative != 0) {
+      ++twoZones;
+      EXPECT_TRUE(holds(choice.alternative, lat, lon));
+      EXPECT_NE(choice.alternative, choice.zone);
+    }
+    EXPECT_EQ(ops::Zone1965OfPoint(wgs84, {lat, lon}, unrefined).zone, choice.zone);
+    const Result p = Transform("wgs84", "1992", lat, lon);
+    EXPECT_EQ(ops::Zone1965OfPoint(plane1992, {p.a, p.b}).zone, choice.zone);
+  }
+  EXPECT_GT(twoZones, 0);
+}
+
+// Numbers of a 1965 zone keep the rule of the coordinates: the first
+// accepting zone whose grid holds them, given as plain numbers or in a zone.
+TEST(Zone1965OfPoint, NumbersOfAZoneSayWhichZone) {
+  const struct {
+    Point point;
+    std::int32_t zone;
+  } cases[] = {
+      {{5720409.362, 4571235.870}, 2},  // central Warsaw in zone 2
+      {{5650000, 4600000}, 1},          // both grids: the lower zone
+      {{5965251, 3511601}, 3},
+      {{0, 0}, 0},
+  };
+  for (const auto& c : cases) {
+    const ops::Zone1965Choice choice = ops::Zone1965OfPoint(std::nullopt, c.point);
+    EXPECT_EQ(choice.zone, c.zone) << c.point.a;
+    EXPECT_EQ(choice.alternative, 0);
+    EXPECT_EQ(choice.basis, c.zone == 0 ? ops::ZoneBasis::kNone : ops::ZoneBasis::kNumbers);
+  }
+  EXPECT_EQ(ops::Zone1965OfPoint(ops::ParseSystem("1965:3"), {5965251, 3511601}).zone, 3);
+  // Not a number, or nowhere near: no zone.
+  EXPECT_EQ(ops::Zone1965OfPoint(ops::ParseSystem("wgs84"), {std::nan(""), 21}).zone, 0);
+  EXPECT_EQ(ops::Zone1965OfPoint(ops::ParseSystem("wgs84"), {0, 0}).zone, 0);
+  // Outside every area but near Poland (the Baltic north of Łeba): the
+  // nearest accepting origin, without an alternative.
+  const ops::Zone1965Choice sea = ops::Zone1965OfPoint(ops::ParseSystem("wgs84"), {55.2, 17.5});
+  EXPECT_EQ(sea.zone, 3);
+  EXPECT_EQ(sea.basis, ops::ZoneBasis::kNearestOrigin);
+  EXPECT_EQ(sea.alternative, 0);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ PostGIS, psycopg2 or pytest are missing (exit status 77).
 """
 
 import argparse
+import contextlib
 import fcntl
 import os
 import pwd
@@ -40,42 +41,42 @@ def as_user(user, command):
     return ["runuser", "-u", user, "--"] + command
 
 
-def main():
-    parser = argparse.ArgumentParser()
+class Unavailable(Exception):
+    """PostgreSQL, PostGIS or the rights to run a cluster are missing."""
+
+
+def parse(argv=None, description=None):
+    parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--library", required=True)
     parser.add_argument("--sql", required=True)
     parser.add_argument("--control", required=True)
     parser.add_argument("--bindir", required=True)
     parser.add_argument("--sharedir", required=True)
-    parser.add_argument("pytest_args", nargs="*")
-    args = parser.parse_args()
+    parser.add_argument("rest", nargs="*")
+    return parser.parse_args(argv)
 
+
+@contextlib.contextmanager
+def throwaway_cluster(args):
+    """Starts a cluster with the extension installable; yields the socket's
+    directory (port 5432 there). Raises Unavailable where it cannot."""
     initdb = os.path.join(args.bindir, "initdb")
     pg_ctl = os.path.join(args.bindir, "pg_ctl")
     if not (os.access(initdb, os.X_OK) and os.access(pg_ctl, os.X_OK)):
-        skip(f"no PostgreSQL server programs in {args.bindir} (package postgresql-15)")
+        raise Unavailable(f"no PostgreSQL server programs in {args.bindir} (package postgresql-15)")
     extensions = os.path.join(args.sharedir, "extension")
     if not os.path.exists(os.path.join(extensions, "postgis.control")):
-        skip(f"no PostGIS in {extensions} (package postgresql-15-postgis-3)")
-    try:
-        import psycopg2  # noqa: F401
-        import pytest
-    except ImportError as error:
-        skip(f"{error.name} is missing (packages python3-psycopg2, python3-pytest)")
-    try:
-        import arkusz  # noqa: F401
-    except ImportError:
-        skip("the Python module arkusz of this build, the tests' reference, is not built")
+        raise Unavailable(f"no PostGIS in {extensions} (package postgresql-15-postgis-3)")
     if not os.access(extensions, os.W_OK):
-        skip(f"{extensions} is not writable: CREATE EXTENSION in PostgreSQL 15 reads "
-             "control files from there only; run the tests as root")
-
+        raise Unavailable(f"{extensions} is not writable: CREATE EXTENSION in PostgreSQL 15 "
+                          "reads control files from there only; run as root")
     user = None
+    owner = None
     if os.geteuid() == 0:
         try:
             owner = pwd.getpwnam("postgres")
         except KeyError:
-            skip("running as root without the user postgres to run the server")
+            raise Unavailable("running as root without the user postgres to run the server")
         user = "postgres"
 
     # SIGTERM (ctest's timeout) unwinds like Ctrl-C, so the cleanup runs.
@@ -92,7 +93,7 @@ def main():
         data = os.path.join(root, "data")
         started = False
         try:
-            if user is not None:
+            if owner is not None:
                 os.chown(root, owner.pw_uid, owner.pw_gid)
             os.chmod(root, 0o755)
             module = os.path.join(root, "arkusz.so")
@@ -117,11 +118,7 @@ def main():
                 check=True, stdout=subprocess.DEVNULL,
             )
             started = True
-            env_host = {"ARKUSZ_PG_HOST": root, "ARKUSZ_PG_PORT": "5432",
-                        "ARKUSZ_PG_LOG": os.path.join(root, "server.log")}
-            os.environ.update(env_host)
-            here = os.path.dirname(os.path.abspath(__file__))
-            status = pytest.main([here, "-q", "-p", "no:cacheprovider"] + args.pytest_args)
+            yield root
         finally:
             if started:
                 subprocess.run(as_user(user, [pg_ctl, "-D", data, "-m", "fast", "-w", "stop"]),
@@ -133,7 +130,26 @@ def main():
                 with open(control, "wb") as file:
                     file.write(previous)
             shutil.rmtree(root, ignore_errors=True)
-    return int(status)
+
+
+def main():
+    args = parse()
+    try:
+        import psycopg2  # noqa: F401
+        import pytest
+    except ImportError as error:
+        skip(f"{error.name} is missing (packages python3-psycopg2, python3-pytest)")
+    try:
+        import arkusz  # noqa: F401
+    except ImportError:
+        skip("the Python module arkusz of this build, the tests' reference, is not built")
+    try:
+        with throwaway_cluster(args) as root:
+            os.environ.update({"ARKUSZ_PG_HOST": root, "ARKUSZ_PG_PORT": "5432"})
+            here = os.path.dirname(os.path.abspath(__file__))
+            return int(pytest.main([here, "-q", "-p", "no:cacheprovider"] + args.rest))
+    except Unavailable as error:
+        skip(str(error))
 
 
 if __name__ == "__main__":

@@ -603,3 +603,25 @@ def test_function_markings(sql, name, volatility, strict, parallel):
         "SELECT provolatile, proisstrict, proparallel FROM pg_proc WHERE proname = %s", (name,)
     )
     assert rows == [(volatility, strict, parallel)]
+
+
+@pytest.mark.parametrize(
+    "point, target",
+    [
+        ("POINT(600000 500000)", "2000:7"),
+        ("POINT Z (600000 500000 212.4)", "2000:7"),
+        ("POINT Z (600000 500000 212.4)", "wgs84"),
+        ("POINT(600000 500000)", "1965:2"),
+        ("POINT Z (600000 500000 95)", "1942-3:21"),
+    ],
+)
+def test_a_point_alone_and_in_a_multipoint_transform_alike(sql, point, target):
+    # A point alone takes a shorter way than the parts of other geometries.
+    coordinates = point.split("(")[1]
+    [(alone, part)] = sql(
+        "SELECT ST_AsEWKB(arkusz_przelicz(%s::geometry, %s)), "
+        "ST_AsEWKB(ST_GeometryN(arkusz_przelicz(%s::geometry, %s), 1))",
+        (f"SRID=2180;{point}", target,
+         f"SRID=2180;MULTIPOINT{' Z' if ' Z ' in point else ''}(({coordinates})", target),
+    )
+    assert bytes(alone) == bytes(part)

@@ -694,8 +694,8 @@ def sheet_of(
         refuses it.
     scheme: ``"1965"`` (the default), ``"2000"`` or ``"1992"``.
     zone: the 1965 zone 1..5 (for the 1965 scheme only); None (or 0)
-        detects each point's zone (among the zones that accept the point,
-        the first whose sheet grid holds it, as ``zone_1965`` does).
+        chooses each point's zone as ``zone_1965`` does (a point of another
+        system than the 1965 zones by the zones' areas of use).
     source: the system the points are given in (a name as Transformer takes
         it); None for the scheme's own plane: the 1965 zone's plane, the
         2000 plane (the zone from the millions of Y), the 1992 plane. A
@@ -736,31 +736,49 @@ def sheet_of(
     return numpy.array(result, dtype=object).reshape(ax.shape).tolist()
 
 
-def zone_1965(x, y, source=None, *, refine=True, cancel=None):
+def zone_1965(x, y, source=None, *, refine=True, cancel=None, alternative=False):
     """The 1965 zone (1..5) of each point, 0 where none takes it.
 
-    Among the zones whose distortion test accepts the point, the first whose
-    sheet grid holds it (else the first that accepts it), as the window and
-    ``arkusz zone`` find it. x, y: X (northing), Y (easting) in metres of a
-    1965 zone when ``source`` is None (the plain numbers, in any zone);
-    otherwise coordinates in ``source`` (latitude, longitude in degrees for
-    a geodetic one; not a geocentric one), seen in each zone's own plane.
+    x, y: X (northing), Y (easting) in metres of a 1965 zone when ``source``
+    is None (the plain numbers, in any zone); otherwise coordinates in
+    ``source`` (latitude, longitude in degrees for a geodetic one; not a
+    geocentric one).
+
+    The rule is the operations layer's, the same in every face. Numbers of a
+    1965 zone (``source`` None or a 1965 zone) say which zone: among the zones
+    whose distortion test accepts the point, the first whose sheet grid holds
+    it (else the first that accepts it), as ``arkusz zone`` finds it. A point
+    of another system gets the zone whose area of use (EPSG's, for EPSG:3120
+    and 2172-2175) holds it; where two or more hold it, the one whose origin
+    is nearest (distance in the zone's plane); outside every area, the
+    nearest origin of the zones that accept it.
+
+    alternative: also return, for each point, another zone whose area of use
+        holds it (the next nearest origin), 0 where none does: the call then
+        returns a pair (zones, alternatives) of the same kind.
+
     Returns an int for a scalar or a zero-dimensional array, a list for a
     list or tuple, else an int32 array of the input's shape (a masked array
     for masked input, masked points masked). cancel: as for ``sheet_of``.
     """
     kind, ax, ay, mask = _points(x, y)
-    zones = _arkusz._zones_of_points(
+    zones, others = _arkusz._zones_of_points(
         ax.reshape(-1), ay.reshape(-1), None if source is None else str(source), bool(refine),
         cancel,
     )
-    zones = zones.reshape(ax.shape)
-    if mask is not None:
-        zones[mask] = 0
-        return numpy.ma.MaskedArray(zones, mask=mask)
-    if kind == "scalar":
-        return int(zones.reshape(-1)[0])
-    return zones.tolist() if kind in ("list", "tuple") else zones
+
+    def shaped(values):
+        values = values.reshape(ax.shape)
+        if mask is not None:
+            values[mask] = 0
+            return numpy.ma.MaskedArray(values, mask=mask)
+        if kind == "scalar":
+            return int(values.reshape(-1)[0])
+        return values.tolist() if kind in ("list", "tuple") else values
+
+    if alternative:
+        return shaped(zones), shaped(others)
+    return shaped(zones)
 
 
 #: The family of a sheet: ``parent`` (a Sheet, None for the coarsest

@@ -70,10 +70,18 @@ def _transform(inputs):
     return {"point": list(point[: len(values)])}
 
 
+def _of_another_system(inputs):
+    """A point given in another system than the 1965 zones: its zone comes with
+    the alternative."""
+    return "from" in inputs and not inputs["from"].startswith("1965")
+
+
 def _zone(inputs):
     x, y = _numbers(inputs["point"])
-    zone = arkusz.zone_1965(x, y, source=inputs.get("from"))
-    return {"zone": zone or None}
+    if not _of_another_system(inputs):
+        return {"zone": arkusz.zone_1965(x, y, source=inputs.get("from")) or None}
+    zone, other = arkusz.zone_1965(x, y, source=inputs["from"], alternative=True)
+    return {"zone": zone or None, "alternative": other or None}
 
 
 QUESTIONS = {"sheet_of": _sheet_of, "bounds": _bounds, "transform": _transform, "zone": _zone}
@@ -169,6 +177,37 @@ def test_the_program_prints_the_modules_numbers(case, program):
         assert printed == [f"{value:.{PRECISION}f}" for value in module_point[: len(values)]]
         point = " ".join(printed)
     assert not refused, "the module and the program gave a result"
+
+
+ZONE_CASES = [case for case in CASES if case["question"] in ("zone", "sheet_of")
+              and case["expected"] != "refused"]
+
+
+@pytest.mark.parametrize("case", ZONE_CASES, ids=[case["id"] for case in ZONE_CASES])
+def test_the_program_answers_zones_and_sheets_as_the_table(case, program):
+    """arkusz zone (with druga_strefa for a point of another system) and
+    arkusz sheet give the table's answers; a point that two zones' areas hold
+    gets the program's warning."""
+    inputs = case["input"]
+    point = " ".join(inputs["point"].split())
+    options = ["--from", inputs["from"]] if "from" in inputs else []
+    if case["question"] == "zone":
+        result = program("zone", *options, point)
+        fields = result.stdout.rstrip("\n").split("\t")[2:]
+        got = {"zone": int(fields[0]) if fields[0] else None}
+        if _of_another_system(inputs):
+            got["alternative"] = int(fields[1]) if fields[1] else None
+    else:
+        options += ["--system", inputs["scheme"], "--scale", inputs["scale"]]
+        if "zone" in inputs:
+            options += ["--zone", inputs["zone"]]
+        result = program("sheet", *options, point)
+        got = {"designation": result.stdout.rstrip("\n").split("\t")[-1]}
+    assert result.returncode == 0, result.stderr
+    assert got == case["expected"]
+    two = case["question"] == "zone" and (got.get("alternative") is not None)
+    if two:
+        assert "dwóch stref układu 1965" in result.stderr, result.stderr
 
 
 PROJ_CASES = [case for case in CASES if "proj" in case]

@@ -121,6 +121,26 @@ def test_zone_of_points_in_any_system(rng):
         arkusz.zone_1965(52.0, 21.0, source="wgs85")
 
 
+def test_zone_with_its_alternative_in_every_shape():
+    # Warsaw (areas of zones 1 and 2, zone 2's origin nearer) and Gdańsk
+    # (zone 3's area alone); numbers of a 1965 zone have no alternative.
+    lat, lon = [52.2297, 54.352], [21.0122, 18.6466]
+    assert arkusz.zone_1965(lat, lon, source="wgs84", alternative=True) == ([2, 3], [1, 0])
+    assert arkusz.zone_1965(52.2297, 21.0122, source="wgs84", alternative=True) == (2, 1)
+    zones, others = arkusz.zone_1965(numpy.array(lat), numpy.array(lon), source="wgs84",
+                                     alternative=True)
+    assert zones.tolist() == [2, 3] and others.tolist() == [1, 0] and others.dtype == numpy.int32
+    masked = numpy.ma.MaskedArray(lat, mask=[False, True])
+    zones, others = arkusz.zone_1965(masked, numpy.array(lon), source="wgs84", alternative=True)
+    assert zones.mask.tolist() == [False, True] and others.mask.tolist() == [False, True]
+    assert zones[0] == 2 and others[0] == 1
+    assert arkusz.zone_1965(487000.0, 639000.0, source="1992", alternative=True) == (2, 1)
+    assert arkusz.zone_1965(5965251.0, 3511601.0, alternative=True) == (3, 0)
+    # The sheet follows the zone; zone= overrides it.
+    assert arkusz.sheet_of(487000.0, 639000.0, 10000, source="1992") == "263.344"
+    assert arkusz.sheet_of(487000.0, 639000.0, 10000, zone=1, source="1992") == "104.342"
+
+
 def test_sheets_of_points_outside_every_grid_are_none():
     assert arkusz.sheet_of(0.0, 0.0, 1000, "2000") is None
     assert arkusz.sheet_of([numpy.nan, 0.0], [numpy.nan, 0.0], 1000) == [None, None]

@@ -324,6 +324,27 @@ def test_pointdesignation_wgs84_points_into_the_1992_and_2000_schemes(run, arkus
         assert got == expected
 
 
+def test_pointdesignation_1965_zone_by_the_areas_of_use_with_a_warning(run, arkusz_module):
+    """Warsaw (the areas of zones 1 and 2, zone 2 nearer: 263.344 as in
+    GUGiK's index) and Gdańsk (zone 3's area alone), in EPSG:2180: the
+    module's zones, and a warning counting the point two areas hold; ZONE 1
+    overrides without one."""
+    points = memory_layer("Point", 2180, [("POINT(639000 487000)", []),
+                                          ("POINT(477000 721000)", [])])
+    result, feedback = run("arkusz:pointdesignation", {"INPUT": points, "SCHEME": 0,
+                                                       "SCALE": 10000, "OUTPUT": "memory:"})
+    got = [f["godlo"] for f in open_layer(result["OUTPUT"]).getFeatures()]
+    assert got[0] == "263.344" and got[1].startswith("3")
+    assert got == arkusz_module.sheet_of([487000, 721000], [639000, 477000], 10000,
+                                         source="1992")
+    warnings = [w for w in feedback.warnings if "dwóch stref" in w]
+    assert len(warnings) == 1 and ": 1 (pierwszy: strefa 2, druga 1)" in warnings[0], warnings
+    result, feedback = run("arkusz:pointdesignation", {"INPUT": points, "SCHEME": 0, "ZONE": 1,
+                                                       "SCALE": 10000, "OUTPUT": "memory:"})
+    assert [f["godlo"] for f in open_layer(result["OUTPUT"]).getFeatures()][0] == "104.342"
+    assert not [w for w in feedback.warnings if "dwóch stref" in w]
+
+
 @pytest.mark.parametrize("epsg,scheme,scale,points", [
     # Grid lines of the 2000 scheme (a sheet's north and west edges) in zone 6.
     (2177, 1, 10000, [(5890000, 6430000), (5885000, 6428000), (5890000.001, 6436000)]),

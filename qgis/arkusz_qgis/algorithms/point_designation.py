@@ -22,6 +22,7 @@ from .common import (
     check_sheet_question,
     long_call,
     module,
+    warn_two_zones,
     zone_of_layer,
 )
 
@@ -54,8 +55,9 @@ class PointDesignation(ArkuszAlgorithm):
             "<b>Układ arkuszy</b> (SCHEME): 1965, 2000 albo 1992.\n"
             "<b>Skala</b> (SCALE): mianownik skali, np. 500.\n"
             "<b>Strefa układu 1965</b> (ZONE): 1–5 (tylko dla układu 1965), albo 0: warstwa "
-            "w strefie układu 1965 bierze swoją strefę, inna — strefę wykrytą dla każdego "
-            "punktu.\n\n"
+            "w strefie układu 1965 bierze swoją strefę, inna — strefę każdego punktu: tę, "
+            "której obszar użytkowania (EPSG) go obejmuje, a gdy obejmują go obszary dwóch "
+            "stref — tę o bliższym początku (z ostrzeżeniem w dzienniku).\n\n"
             "Skala, której układ nie ma, albo zła strefa — algorytm odmawia, jak program "
             "arkusz, zanim cokolwiek zapisze.\n\n"
             "Przykład: punkt X = 5965251, Y = 3511601 w EPSG:2173 (strefa 3), układ 1965, "
@@ -108,6 +110,7 @@ class PointDesignation(ArkuszAlgorithm):
 
         designations = long_call(arkusz.sheet_of, xs, ys, scale, scheme=scheme, zone=zone,
                                  source=area.system, feedback=feedback) if xs else []
+        warn_two_zones(arkusz, scheme, zone, area, xs, ys, feedback)
         feedback.setProgress(50)
         per_feature = [[] for _ in features]
         for owner, designation in zip(owners, designations):

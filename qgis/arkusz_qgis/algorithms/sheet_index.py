@@ -38,6 +38,7 @@ from .common import (
     sheet_index,
     target_system,
     too_many_sheets,
+    warn_two_zones,
     zone_of_layer,
 )
 
@@ -260,6 +261,7 @@ class SheetIndex(ArkuszAlgorithm):
                 ys.append(point.x())
         designations = long_call(arkusz.sheet_of, xs, ys, scale, scheme=scheme, zone=zone,
                                  source=area.system, feedback=feedback)
+        warn_two_zones(arkusz, scheme, zone, area, xs, ys, feedback)
         outside = sum(1 for d in designations if not d)
         if outside:
             feedback.pushWarning(
