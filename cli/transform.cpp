@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,7 @@ struct TransformOptions {
   std::string angles = "deg";
   std::optional<bool> refine;
   std::string engine = "extended";
+  std::string refine_beyond = "refuse";  // --refine-beyond: refuse|projection
 };
 
 // Packed D.MMSS from decimal degrees, for a text angle given where packed
@@ -76,6 +78,9 @@ class Transform : public Command {
   explicit Transform(const TransformOptions& options) : options_(options) {
     packed_ = options_.angles == "dms-packed";
     settings_.refine1965 = options_.refine;
+    if (options_.refine_beyond == "projection") {
+      settings_.beyondRefinement = ops::BeyondRefinement::kProjection;
+    }
     settings_.engine = ops::FindEngine(options_.engine).value_or(zazozo::Engine::Extended);
   }
 
@@ -150,10 +155,16 @@ class Transform : public Command {
                          out3.data(), statuses.data());
     for (std::size_t i = 0; i < count; ++i) {
       Record& record = *points[i];
-      if (statuses[i] != ops::Status::kOk) {
+      if (!ops::HasResult(statuses[i])) {
         record.error = transformation_->Reason(statuses[i]);
+        if (statuses[i] == ops::Status::kRefinementArea) {
+          record.error +=
+              "; wynik odwzorowania ścisłego bez poprawek daje "
+              "--refine-beyond=projection";
+        }
         continue;
       }
+      if (statuses[i] == ops::Status::kUnrefinedBeyond) unrefined_.Add(record.line);
       record.result[0] = out1[i];
       record.result[1] = out2[i];
       record.result[2] = out3[i];
@@ -248,6 +259,38 @@ class Transform : public Command {
   bool packed_ = false;
   std::optional<ops::PointTransformation> transformation_;
   bool has_height_ = false;
+
+ public:
+  // The points converted without refinement beyond its area
+  // (--refine-beyond=projection): how many, and the first line.
+  class Unrefined {
+   public:
+    void Add(std::int64_t line) {
+      std::lock_guard lock(mutex_);
+      ++count_;
+      if (first_ == 0 || line < first_) first_ = line;
+    }
+    std::string Warning() const {
+      std::lock_guard lock(mutex_);
+      if (count_ == 0) return {};
+      return "uwaga: punktów przeliczonych bez tablic poprawek układu 1965 (poza ich obszarem, "
+             "--refine-beyond=projection): " +
+             std::to_string(count_) + " (pierwszy w wierszu " + std::to_string(first_) + "); " +
+             ops::StatusText(ops::Status::kUnrefinedBeyond) + "\n";
+    }
+
+   private:
+    mutable std::mutex mutex_;
+    std::int64_t count_ = 0;
+    std::int64_t first_ = 0;
+  };
+  void Finish() const {
+    const std::string text = unrefined_.Warning();
+    if (!text.empty()) std::fputs(text.c_str(), stderr);
+  }
+
+ private:
+  mutable Unrefined unrefined_;
 };
 
 }  // namespace
@@ -299,6 +342,15 @@ void AddTransformCommand(CLI::App& app, const ExitStatusHandler& done) {
       ->excludes(refine)
       ->group("Przeliczenie");
   command
+      ->add_option("--refine-beyond", options->refine_beyond,
+                   "Punkt poza obszarem tablic poprawek układu 1965 (strefa 1 dalej niż 215 km "
+                   "od początku, strefa 5 poza obszarem tablic): refuse — błąd wiersza "
+                   "(domyślnie); projection — wynik odwzorowania ścisłego bez poprawek, z "
+                   "ostrzeżeniem o jego dokładności")
+      ->check(IsOneOf({"refuse", "projection"}))
+      ->option_text("refuse|projection")
+      ->group("Przeliczenie");
+  command
       ->add_option("--engine", options->engine,
                    "Silnik obliczeń: extended (wzorcowy, rozszerzona precyzja, domyślnie) albo "
                    "double (podwójna precyzja, szybszy; zgodny z wzorcowym do 1 µm i 1e-11°, "
@@ -343,7 +395,9 @@ void AddTransformCommand(CLI::App& app, const ExitStatusHandler& done) {
       return;
     }
     Transform run(*options);
-    done(RunCommand(*io, run));
+    const int status = RunCommand(*io, run);
+    run.Finish();
+    done(status);
   });
 }
 

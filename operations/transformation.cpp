@@ -125,13 +125,17 @@ const char* StatusText(Status status) {
     case Status::kHeightGridNoData:
       return "punkt w oczku siatki modelu quasi-geoidy bez wartości (poza obszarem modelu): "
              "wysokości nie da się przeliczyć";
+    case Status::kUnrefinedBeyond:
+      return "punkt poza obszarem tablic poprawek układu 1965 przeliczony odwzorowaniem ścisłym "
+             "bez poprawek: na granicy tablic różni się od wyniku z poprawkami o około 0,1 m, "
+             "dalej różnica nie jest znana (może sięgać kilku decymetrów)";
   }
   return "";
 }
 
 std::vector<std::pair<Status, std::string>> StatusTexts() {
   std::vector<std::pair<Status, std::string>> texts;
-  for (int code = 0; code <= static_cast<int>(Status::kHeightGridNoData); ++code) {
+  for (int code = 0; code <= static_cast<int>(Status::kUnrefinedBeyond); ++code) {
     const auto status = static_cast<Status>(code);
     texts.emplace_back(status, StatusText(status));
   }
@@ -324,13 +328,55 @@ bool PointTransformation::RunPoint(Point in, Point& out, std::string& reason) co
   double h = 0;
   Status status = Status::kOk;
   Run(1, &in.a, &in.b, &height, &out.a, &out.b, &h, &status);
-  if (status != Status::kOk) reason = Reason(status);
-  return status == Status::kOk;
+  if (!HasResult(status)) reason = Reason(status);
+  return HasResult(status);
 }
 
 void PointTransformation::Run(std::size_t Count, const double* In1, const double* In2,
                               const double* In3, double* Out1, double* Out2, double* Out3,
                               Status* status) const {
+  if (settings_.beyondRefinement == BeyondRefinement::kRefuse || !refine_) {
+    RunOnce(Count, In1, In2, In3, Out1, Out2, Out3, status);
+    return;
+  }
+  // The inputs kept first: the outputs may be them.
+  const std::vector<double> first(In1, In1 + Count), second(In2, In2 + Count),
+      third(In3, In3 + Count);
+  RunOnce(Count, first.data(), second.data(), third.data(), Out1, Out2, Out3, status);
+  std::vector<std::size_t> beyond;
+  for (std::size_t i = 0; i < Count; ++i) {
+    if (status[i] == Status::kRefinementArea) beyond.push_back(i);
+  }
+  if (beyond.empty()) return;
+  // Those points again, by the rigorous projection without refinement.
+  TransformSettings rigorous = settings_;
+  rigorous.refine1965 = false;
+  rigorous.beyondRefinement = BeyondRefinement::kRefuse;
+  PointTransformation unrefined = *this;
+  unrefined.settings_ = rigorous;
+  unrefined.refine_ = false;
+  const std::size_t n = beyond.size();
+  std::vector<double> a(n), b(n), h(n), outA(n), outB(n), outH(n);
+  std::vector<Status> again(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    a[k] = first[beyond[k]];
+    b[k] = second[beyond[k]];
+    h[k] = third[beyond[k]];
+  }
+  unrefined.RunOnce(n, a.data(), b.data(), h.data(), outA.data(), outB.data(), outH.data(),
+                    again.data());
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = beyond[k];
+    Out1[i] = outA[k];
+    Out2[i] = outB[k];
+    Out3[i] = outH[k];
+    status[i] = again[k] == Status::kOk ? Status::kUnrefinedBeyond : again[k];
+  }
+}
+
+void PointTransformation::RunOnce(std::size_t Count, const double* In1, const double* In2,
+                                  const double* In3, double* Out1, double* Out2, double* Out3,
+                                  Status* status) const {
   if (Count == 0) return;
   const bool packed = settings_.angles == AngleFormat::kPackedDms;
   const double source_offset = EastingOffset1942(source_);

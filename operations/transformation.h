@@ -67,7 +67,22 @@ enum class Status : std::int8_t {
   kZone2000Easting = 10,   // a 2000 easting beyond its zone's strip (it would name another)
   kHeightGridArea = 11,    // a height conversion outside the quasi-geoid grid
   kHeightGridNoData = 12,  // a height conversion on a cell of the grid without values
+  // A result: the rigorous 1965 projection without refinement, for a point
+  // beyond the refinement's area, where TransformSettings::beyondRefinement
+  // asks for it (otherwise such a point fails with kRefinementArea).
+  kUnrefinedBeyond = 13,
 };
+
+// True where the point has a result: kOk, and kUnrefinedBeyond (asked for).
+inline bool HasResult(Status status) {
+  return status == Status::kOk || status == Status::kUnrefinedBeyond;
+}
+
+// What becomes of a point beyond the 1965 refinement's area (zone 1 beyond
+// 215 km of its origin, zone 5 outside its tables' box) on a refined step:
+// refused (kRefinementArea), or converted by the rigorous projection without
+// refinement (kUnrefinedBeyond).
+enum class BeyondRefinement : std::uint8_t { kRefuse, kProjection };
 
 // The Polish text of a status ("" for kOk).
 const char* StatusText(Status status);
@@ -95,6 +110,8 @@ struct TransformSettings {
   // where none is named (see above).
   std::optional<HeightSystem> sourceHeight;
   std::optional<HeightSystem> targetHeight;
+  // A refined 1965 step beyond the refinement's area: refused by default.
+  BeyondRefinement beyondRefinement = BeyondRefinement::kRefuse;
 };
 
 class PointTransformation {
@@ -113,8 +130,9 @@ class PointTransformation {
 
   // Transforms Count points. In3 holds the given heights (or geocentric Z),
   // NaN where a point has none. An Out array may be its In array (in place).
-  // Status[i] tells what became of point i; a point without a result has NaN
-  // in every output. A third output of NaN is a height that is not known.
+  // Status[i] tells what became of point i; a point without a result
+  // (!HasResult) has NaN in every output. A third output of NaN is a height
+  // that is not known.
   void Run(std::size_t Count, const double* In1, const double* In2, const double* In3, double* Out1,
            double* Out2, double* Out3, Status* status) const;
 
@@ -149,6 +167,8 @@ class PointTransformation {
     QuasiGeoidModel model{};
   };
   void SetHeights();
+  void RunOnce(std::size_t Count, const double* In1, const double* In2, const double* In3,
+               double* Out1, double* Out2, double* Out3, Status* status) const;
   void ConvertHeights(std::size_t count, const std::vector<double>& first,
                       const std::vector<double>& second, const std::vector<double>& third,
                       const std::vector<double>& given, std::vector<double>& out1,

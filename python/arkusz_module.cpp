@@ -254,6 +254,18 @@ std::optional<std::string> HeightName(const std::optional<ops::HeightSystem>& he
   return ops::HeightSystemName(*height);
 }
 
+// The settings with what becomes of a point beyond the 1965 refinement's
+// area: "refuse" (status 9) or "projection" (the rigorous projection, status 13).
+ops::TransformSettings Beyond(ops::TransformSettings settings, const std::string& refine_beyond) {
+  if (refine_beyond == "projection") {
+    settings.beyondRefinement = ops::BeyondRefinement::kProjection;
+  } else if (refine_beyond != "refuse") {
+    throw InputError("nieznana wartość refine_beyond \"" + refine_beyond +
+                     "\" (refuse albo projection)");
+  }
+  return settings;
+}
+
 class Transformation {
  public:
   // Reads the quasi-geoid grids the pair needs (ValueError naming the file
@@ -261,10 +273,10 @@ class Transformation {
   Transformation(const std::string& source, const std::string& target, std::optional<bool> refine,
                  const std::string& angles, const std::string& engine,
                  const std::optional<std::string>& source_height,
-                 const std::optional<std::string>& target_height)
+                 const std::optional<std::string>& target_height, const std::string& refine_beyond)
       : transformation_(Compound(source, source_height, "source", "source_height"),
                         Compound(target, target_height, "target", "target_height"),
-                        Settings(refine, angles, engine)) {}
+                        Beyond(Settings(refine, angles, engine), refine_beyond)) {}
 
   // Transforms count points: in1..in3 to out1..out3 (an output may be the
   // same array as its input; in3 NaN where a point has no height), the status
@@ -279,7 +291,7 @@ class Transformation {
     const double inf = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < count; ++i) {
       status[i] = static_cast<std::int8_t>(states[i]);
-      if (states[i] != ops::Status::kOk) {
+      if (!ops::HasResult(states[i])) {
         out1[i] = inf;
         out2[i] = inf;
         out3[i] = inf;
@@ -802,10 +814,10 @@ PYBIND11_MODULE(_arkusz, m) {
   py::class_<Transformation>(m, "_Transformation")
       .def(py::init<const std::string&, const std::string&, std::optional<bool>, const std::string&,
                     const std::string&, const std::optional<std::string>&,
-                    const std::optional<std::string>&>(),
+                    const std::optional<std::string>&, const std::string&>(),
            py::arg("source"), py::arg("target"), py::arg("refine"), py::arg("angles"),
            py::arg("engine"), py::arg("source_height").none(true),
-           py::arg("target_height").none(true))
+           py::arg("target_height").none(true), py::arg("refine_beyond"))
       .def_property_readonly("source", &Transformation::source)
       .def_property_readonly("target", &Transformation::target)
       .def_property_readonly("source_kind", &Transformation::source_kind)

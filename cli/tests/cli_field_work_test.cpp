@@ -104,6 +104,41 @@ TEST(Zone1965, PointsOfOtherSystemsTakeTheZoneOfTheirAreaOfUse) {
   EXPECT_NE(run.err.find("nie geocentrycznym"), std::string::npos) << run.err;
 }
 
+// Zone 1 beyond 215 km of its origin (Zosin): refused by default with a hint;
+// --refine-beyond=projection gives the --no-refine numbers and one warning that
+// says the accuracy, points inside keep the refined result; a bad value is a
+// usage error before any input.
+TEST(Zone1965, BeyondTheRefinementTheProjectionWhenAsked) {
+  const std::string input = "50.87 24.14\n50.5 21.0\n";
+  Result run = RunProgram({"transform", "--from", "wgs84", "--to", "1965:1"}, input);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("215 km od początku strefy); wynik odwzorowania ścisłego bez poprawek "
+                         "daje --refine-beyond=projection"),
+            std::string::npos)
+      << run.err;
+  const std::string refined_inside = Lines(run.out).at(1);
+  const Result far = RunProgram(
+      {"transform", "--from", "wgs84", "--to", "1965:1", "--refine-beyond=projection"}, input);
+  EXPECT_EQ(far.status, 0) << far.err;
+  const Result rigorous =
+      RunProgram({"transform", "--from", "wgs84", "--to", "1965:1", "--no-refine"}, input);
+  EXPECT_EQ(Lines(far.out).at(0), Lines(rigorous.out).at(0));
+  EXPECT_EQ(Lines(far.out).at(1), refined_inside);
+  EXPECT_NE(far.err.find("bez tablic poprawek układu 1965 (poza ich obszarem, "
+                         "--refine-beyond=projection): 1 (pierwszy w wierszu 1)"),
+            std::string::npos)
+      << far.err;
+  EXPECT_NE(far.err.find("0,1 m"), std::string::npos) << far.err;
+  // Without a point beyond, nothing is said.
+  run = RunProgram({"transform", "--from", "wgs84", "--to", "1965:1", "--refine-beyond",
+                    "projection", "50.5 21.0"});
+  EXPECT_EQ(run.err, "");
+  run = RunProgram(
+      {"transform", "--from", "wgs84", "--to", "1965:1", "--refine-beyond", "zawsze", "50.5 21.0"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+}
+
 // A band of points between zone 1's grid and the end of its disc, and points
 // that both grids hold (the lower zone, as before).
 TEST(Zone1965, BandBeyondZoneOnesGridGoesToZoneTwo) {

@@ -463,4 +463,55 @@ TEST(Zone1965OfPoint, NumbersOfAZoneSayWhichZone) {
   EXPECT_EQ(sea.alternative, 0);
 }
 
+// Beyond the refinement's area: refused by default; asked for, the rigorous
+// projection with its own status, the same numbers as without refinement,
+// while points inside keep the refined result; in both directions, in place.
+TEST(Transformation, BeyondTheRefinementTheProjectionOnlyWhenAsked) {
+  ops::TransformSettings projection, unrefined;
+  projection.beyondRefinement = ops::BeyondRefinement::kProjection;
+  unrefined.refine1965 = false;
+  const struct {
+    const char* from;
+    const char* to;
+    Point beyond, inside;
+  } cases[] = {
+      {"wgs84", "1965:1", {50.87, 24.14}, {50.5, 21.0}},  // Zosin, 218 km out
+      {"1965:1", "1992", {5498724.349, 4852212.204}, {5453132.545, 4631212.749}},
+      {"1965:1", "wgs84", {5467000 + 150000, 4637000 + 160000}, {5467000, 4637000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    EXPECT_EQ(Transform(c.from, c.to, c.beyond.a, c.beyond.b).status, Status::kRefinementArea);
+    const Result far = Transform(c.from, c.to, c.beyond.a, c.beyond.b, std::nan(""), projection);
+    const Result rigorous =
+        Transform(c.from, c.to, c.beyond.a, c.beyond.b, std::nan(""), unrefined);
+    ASSERT_EQ(rigorous.status, Status::kOk);
+    EXPECT_EQ(far.status, Status::kUnrefinedBeyond);
+    EXPECT_TRUE(ops::HasResult(far.status));
+    EXPECT_EQ(far.a, rigorous.a);
+    EXPECT_EQ(far.b, rigorous.b);
+    const Result near = Transform(c.from, c.to, c.inside.a, c.inside.b, std::nan(""), projection);
+    const Result refined = Transform(c.from, c.to, c.inside.a, c.inside.b);
+    EXPECT_EQ(near.status, Status::kOk);
+    EXPECT_EQ(near.a, refined.a);
+    EXPECT_EQ(near.b, refined.b);
+    // Both in one call, the outputs written over the inputs.
+    double a[] = {c.beyond.a, c.inside.a, std::nan("")}, b[] = {c.beyond.b, c.inside.b, 1};
+    double h[] = {std::nan(""), std::nan(""), std::nan("")};
+    Status status[3];
+    ops::PointTransformation(ops::ParseSystem(c.from), ops::ParseSystem(c.to), projection)
+        .Run(3, a, b, h, a, b, h, status);
+    EXPECT_EQ(status[0], Status::kUnrefinedBeyond);
+    EXPECT_EQ(a[0], rigorous.a);
+    EXPECT_EQ(status[1], Status::kOk);
+    EXPECT_EQ(a[1], refined.a);
+    EXPECT_FALSE(ops::HasResult(status[2]));
+    EXPECT_TRUE(std::isnan(a[2]));
+  }
+  // Its text says the accuracy; every status has one.
+  EXPECT_NE(std::string(ops::StatusText(Status::kUnrefinedBeyond)).find("0,1 m"),
+            std::string::npos);
+  EXPECT_EQ(ops::StatusTexts().back().first, Status::kUnrefinedBeyond);
+}
+
 }  // namespace

@@ -94,9 +94,14 @@ __all__ = [
 #: of range; 8 a point outside the 2000 system's zones 5-8; 9 a point
 #: beyond the area where a 1965 zone's refinement tables hold; 10 a 2000
 #: easting beyond its zone's strip; 11 a point outside the grid of the
-#: quasi-geoid model; 12 a point in a cell of that grid without a value.
+#: quasi-geoid model; 12 a point in a cell of that grid without a value;
+#: 13 a result, not a failure: a point beyond the 1965 refinement's area
+#: converted by the rigorous projection without refinement, where
+#: ``Transformer(..., refine_beyond="projection")`` asks for it (the text
+#: says its accuracy).
 #: ``Transformer.reason`` gives the text of a code on one pair of systems.
 STATUS_TEXTS = dict(_arkusz.STATUS_TEXTS)
+STATUS_UNREFINED_BEYOND = 13
 
 #: The bound ``sheet_index`` and ``overlap`` put on the sheets of one call
 #: unless told otherwise (``max_sheets``): a million, some 1:10 000 sheets
@@ -359,7 +364,8 @@ class Transformer:
     """Points from one coordinate system into another, whole arrays at a time.
 
     ``Transformer(source, target, refine=None, *, angles="deg",
-    engine="extended", source_height=None, target_height=None)``
+    engine="extended", source_height=None, target_height=None,
+    refine_beyond="refuse")``
 
     source, target: system names or EPSG codes as ``arkusz transform`` takes
         them (see the module's help), e.g. ``"1965:3"``, ``"2000:7"``,
@@ -380,6 +386,12 @@ class Transformer:
         the library does: with the refinement on every path into or out of a
         1965 zone, without it between two 1965 zones. True or False applies
         it, or not, on every step through a 1965 zone.
+    refine_beyond: a point beyond the area of the refinement tables (zone 1
+        more than 215 km from its origin, zone 5 outside its tables' box) on
+        a refined step: ``"refuse"`` (the default) gives no result, status
+        9; ``"projection"`` gives the rigorous projection without
+        refinement, status 13 (a result; ``STATUS_TEXTS[13]`` says its
+        accuracy), as ``arkusz transform --refine-beyond=projection``.
     angles: ``"deg"`` (the default): geodetic angles in and out are decimal
         degrees; ``"dms-packed"``: packed D.MMSS (``52.1345`` is 52°13'45"),
         the library's own form.
@@ -416,13 +428,15 @@ class Transformer:
 
     def __init__(
         self, source, target, refine=None, *, angles="deg", engine="extended",
-        source_height=None, target_height=None,
+        source_height=None, target_height=None, refine_beyond="refuse",
     ):
         self._core = _arkusz._Transformation(
             str(source), str(target), refine, angles, engine,
             None if source_height is None else str(source_height),
             None if target_height is None else str(target_height),
+            str(refine_beyond),
         )
+        self.refine_beyond = str(refine_beyond)
         self.source = self._core.source
         self.target = self._core.target
         self.source_height = self._core.source_height
@@ -569,8 +583,10 @@ class Transformer:
             for out, given in results:
                 numpy.copyto(out, given, where=mask)
             status[mask] = 0
-        if errcheck and status.any():
-            index = int(numpy.flatnonzero(status.reshape(-1))[0])
+        # Status 13 (refine_beyond="projection") is a result.
+        failed = (status != 0) & (status != STATUS_UNREFINED_BEYOND)
+        if errcheck and failed.any():
+            index = int(numpy.flatnonzero(failed.reshape(-1))[0])
             code = int(status.reshape(-1)[index])
             raise ValueError(f"punkt {index}: {self.reason(code)}")
         if inplace:

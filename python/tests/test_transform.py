@@ -1,6 +1,7 @@
 """Transformer: values against pyproj, the kinds of input and output,
 inplace, bad input, threads, and silence."""
 
+import math
 import threading
 
 import numpy
@@ -475,3 +476,26 @@ def test_the_systems_of_layers(name, answer):
             arkusz.layer_system(name)
     else:
         assert arkusz.layer_system(name) == arkusz.system_info(answer)
+
+
+def test_refine_beyond_gives_the_projection_with_its_own_status():
+    """Zosin, 218 km from zone 1's origin: refused by default (status 9);
+    refine_beyond="projection" gives the numbers of refine=False with status
+    13, which errcheck takes as a result; a point inside keeps the refined
+    one; the program gives the same."""
+    lat, lon = [50.87, 50.5], [24.14, 21.0]
+    refused = arkusz.Transformer("wgs84", "1965:1")
+    x, y, status = refused.transform(lat, lon, return_status=True)
+    assert status.tolist() == [9, 0] and math.isinf(x[0])
+    asked = arkusz.Transformer("wgs84", "1965:1", refine_beyond="projection")
+    assert asked.refine_beyond == "projection"
+    fx, fy, status = asked.transform(lat, lon, return_status=True)
+    assert status.tolist() == [arkusz.STATUS_UNREFINED_BEYOND, 0]
+    rx, ry = arkusz.Transformer("wgs84", "1965:1", refine=False).transform(lat[0], lon[0])
+    assert (fx[0], fy[0]) == (rx, ry) and (fx[1], fy[1]) == (x[1], y[1])
+    assert asked.transform(lat[0], lon[0], errcheck=True) == (rx, ry)
+    with pytest.raises(ValueError, match="215 km"):
+        refused.transform(lat[0], lon[0], errcheck=True)
+    assert "0,1 m" in arkusz.STATUS_TEXTS[13]
+    with pytest.raises(ValueError, match="refine_beyond"):
+        arkusz.Transformer("wgs84", "1965:1", refine_beyond="zawsze")
