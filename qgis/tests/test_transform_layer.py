@@ -184,6 +184,29 @@ def test_transformlayer_skips_a_feature_that_fails_and_keeps_the_rest(run):
     assert "punkt poza obszarem strefy 1 układu 1965" in feedback.errors[0]
 
 
+def test_transformlayer_refine_beyond_gives_the_projection_with_a_warning(run, arkusz_module):
+    """Zosin (218 km from zone 1's origin): skipped by default; REFINE_BEYOND
+    gives the module's refine_beyond="projection" point (the --no-refine
+    numbers) and says so with its accuracy in the log; a point inside keeps
+    the refined result."""
+    layer = memory_layer("Point", 4326, [("POINT(24.14 50.87)", ["Zosin"]),
+                                         ("POINT(21.0 50.5)", ["blisko"])],
+                         [("id", QVariant.String)])
+    result, feedback = run("arkusz:transformlayer", {"INPUT": layer, "TARGET": "1965:1",
+                                                     "OUTPUT": "memory:"})
+    assert [f["id"] for f in open_layer(result["OUTPUT"]).getFeatures()] == ["blisko"]
+    result, feedback = run("arkusz:transformlayer", {"INPUT": layer, "TARGET": "1965:1",
+                                                     "REFINE_BEYOND": True, "OUTPUT": "memory:"})
+    points = {f["id"]: f.geometry().asPoint() for f in open_layer(result["OUTPUT"]).getFeatures()}
+    far = arkusz_module.Transformer("wgs84", "1965:1", refine=False).transform(50.87, 24.14)
+    near = arkusz_module.Transformer("wgs84", "1965:1").transform(50.5, 21.0)
+    assert (points["Zosin"].y(), points["Zosin"].x()) == pytest.approx(far, abs=1e-6)
+    assert (points["blisko"].y(), points["blisko"].x()) == pytest.approx(near, abs=1e-6)
+    warnings = [w for w in feedback.warnings if "bez tablic poprawek" in w]
+    assert len(warnings) == 1 and ": 1;" in warnings[0] and "0,1 m" in warnings[0]
+    assert not feedback.errors
+
+
 @pytest.mark.parametrize("wkt,epsg,target,most_vertices", [
     # Across 160 degrees of longitude into a 6-degree zone: a bounded line
     # (it used to ask for 340 million pieces and end in a MemoryError).

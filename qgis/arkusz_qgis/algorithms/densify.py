@@ -39,6 +39,11 @@ def _ground_offsets(dx, dy, latitude, geodetic):
     return METRES_PER_DEGREE * numpy.hypot(dx * numpy.cos(numpy.radians(latitude)), dy)
 
 
+# The module's status of a point converted by the rigorous projection beyond
+# the 1965 refinement's tables: a result.
+UNREFINED_BEYOND = 13
+
+
 class PointFailed(Exception):
     """A point the module could not transform: (x, y, reason) in GIS order."""
 
@@ -53,6 +58,9 @@ class LineTransformer:
         # for a module whose transform takes no cancel.
         self.cancel = cancel
         self.source_geodetic = transformer.source_kind == "geodetic"
+        # Points converted without the 1965 refinement beyond its tables
+        # (status 13, where the transformer's refine_beyond asks for it).
+        self.unrefined = 0
         self.target_geodetic = transformer.target_kind == "geodetic"
 
     def points(self, xs, ys, zs=None):
@@ -71,8 +79,11 @@ class LineTransformer:
             tx, ty, tz, status = self.transformer.transform(
                 ys, xs, numpy.asarray(zs, dtype=float), **keywords)
         status = numpy.asarray(status).reshape(-1)
-        if status.any():
-            index = int(numpy.flatnonzero(status)[0])
+        unrefined = status == UNREFINED_BEYOND
+        self.unrefined += int(unrefined.sum())
+        failed = (status != 0) & ~unrefined
+        if failed.any():
+            index = int(numpy.flatnonzero(failed)[0])
             # The module's one Polish reason of that status on this pair.
             raise PointFailed(float(xs[index]), float(ys[index]),
                               self.transformer.reason(status[index]))

@@ -10,6 +10,7 @@ from qgis.core import (
     QgsPolygon,
     QgsProcessing,
     QgsProcessingException,
+    QgsProcessingParameterBoolean,
     QgsProcessingParameterEnum,
     QgsProcessingParameterFeatureSink,
     QgsProcessingParameterFeatureSource,
@@ -119,6 +120,7 @@ class TransformLayer(ArkuszAlgorithm):
     SOURCE = "SOURCE"
     TARGET = "TARGET"
     REFINE = "REFINE"
+    REFINE_BEYOND = "REFINE_BEYOND"
     SOURCE_HEIGHT = "SOURCE_HEIGHT"
     TARGET_HEIGHT = "TARGET_HEIGHT"
     OUTPUT = "OUTPUT"
@@ -152,6 +154,11 @@ class TransformLayer(ArkuszAlgorithm):
             "<b>Układ docelowy</b> (TARGET): jak wyżej, np. 2000:6 albo 1992+evrf2007.\n"
             "<b>Refine</b> (REFINE): stopień Refine w strefach 1965: jak program arkusz, "
             "zawsze albo nigdy.\n"
+            "<b>Poza tablicami poprawek: odwzorowanie ścisłe</b> (REFINE_BEYOND): punkt "
+            "poza obszarem tablic poprawek układu 1965 (strefa 1 dalej niż 215 km od "
+            "początku) przeliczany odwzorowaniem ścisłym bez poprawek, z ostrzeżeniem o "
+            "dokładności w dzienniku, jak arkusz transform --refine-beyond=projection; "
+            "domyślnie obiekt z takim punktem jest pomijany.\n"
             "<b>Układ wysokości warstwy</b> (SOURCE_HEIGHT) i <b>wyniku</b> "
             "(TARGET_HEIGHT): " + height_help() + ". Puste: układ wysokości z nazwy układu "
             "(SOURCE, TARGET), a dla warstwy z jej układu (EPSG:9656, 9657, 4979, 9701); "
@@ -176,6 +183,9 @@ class TransformLayer(ArkuszAlgorithm):
             self.TARGET, "Układ docelowy (np. 2000:6, 1992, wgs84)", defaultValue="1992"))
         self.addParameter(QgsProcessingParameterEnum(
             self.REFINE, "Refine w strefach 1965", options=REFINE_OPTIONS, defaultValue=0))
+        self.addParameter(QgsProcessingParameterBoolean(
+            self.REFINE_BEYOND, "Poza tablicami poprawek 1965: odwzorowanie ścisłe",
+            defaultValue=False, optional=True))
         self.addParameter(QgsProcessingParameterString(
             self.SOURCE_HEIGHT,
             "Układ wysokości warstwy (np. evrf2007, kron86, ellipsoidal; puste: z układu)",
@@ -306,6 +316,8 @@ class TransformLayer(ArkuszAlgorithm):
             heights["source_height"] = systems.source_height
         if systems.target_height is not None:
             heights["target_height"] = systems.target_height
+        if self.parameterAsBoolean(parameters, self.REFINE_BEYOND, context):
+            heights["refine_beyond"] = "projection"
         transformer = call(arkusz.Transformer, source_system, target, refine=refine, **heights)
         has_z = QgsWkbTypes.hasZ(source.wkbType())
         self._tell_heights(transformer, has_z, feedback)
@@ -324,6 +336,10 @@ class TransformLayer(ArkuszAlgorithm):
             if cancelled is not None and isinstance(error, cancelled):
                 raise QgsProcessingException(CANCELLED) from None
             raise
+        if lines.unrefined:
+            feedback.pushWarning(
+                "Punkty przeliczone bez tablic poprawek układu 1965 (poza ich obszarem): {}; "
+                "{}".format(lines.unrefined, arkusz.STATUS_TEXTS.get(13, "")))
         if failed:
             feedback.pushWarning("Pominięte obiekty: {} z {}.".format(failed, failed + len(
                 features)))
