@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
   app.footer(
       "Każde polecenie ma własną pomoc: arkusz POLECENIE --help.\n"
       "Status wyjścia: 0 wszystko dobrze, 1 część wierszy błędna, 2 błąd użycia, 3 błąd zapisu "
-      "wyniku (plik wyjściowy bez zmian), 130/143 przerwane sygnałem (bez śladu na dysku).\n"
+      "wyniku (plik wyjściowy bez zmian), 4 (fit) podejrzany punkt dostosowania, transformacji "
+      "nie zapisano, 130/143 przerwane sygnałem (bez śladu na dysku).\n"
       "Przykłady:\n"
       "  arkusz bounds 343.441.254.2\n"
       "  arkusz sheet --scale 500 \"5965251 3511601\"\n"

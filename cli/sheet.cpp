@@ -129,7 +129,7 @@ void AddSheetCommand(CLI::App& app, const ExitStatusHandler& done) {
       ->add_option("--scale", options->scale,
                    "Mianownik skali: w układzie 1965 100000, 50000, 25000, 10000, 5000, 2000, "
                    "1000 albo 500; w 2000 10000, 5000, 2000, 1000 albo 500; w 1992 1000000, "
-                   "500000, 100000, 50000, 25000, 10000 albo 5000")
+                   "500000, 250000, 100000, 50000, 25000, 10000, 5000, 2500 albo 1250")
       ->required()
       ->option_text("MIANOWNIK WYMAGANE")
       ->group("Arkusz");

@@ -78,7 +78,7 @@ class SheetIndex(ArkuszAlgorithm):
             "można podać <b>zasięg</b> (EXTENT).\n"
             "<b>Układ arkuszy</b> (SCHEME): 1965, 2000 albo 1992.\n"
             "<b>Skala</b> (SCALE): mianownik skali, np. 10000. Układ 1965: 100000 … 500; "
-            "układ 2000: 10000, 5000, 2000, 1000, 500; układ 1992: 1000000 … 5000.\n"
+            "układ 2000: 10000, 5000, 2000, 1000, 500; układ 1992: 1000000 … 1250.\n"
             "<b>Strefa układu 1965</b> (ZONE): 1–5, albo 0, aby wykryć ją ze środka obszaru "
             "(warstwa w strefie układu 1965 wybiera swoją strefę); w innych układach "
             "pomijana.\n"
