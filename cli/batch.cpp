@@ -94,6 +94,20 @@ bool ReadValue(const Layout& layout, Record& record, std::size_t k, double& valu
   return false;
 }
 
+bool ReadPoint(const Layout& layout, Record& record, bool geodetic, double& X, double& Y) {
+  if (!geodetic) return ReadValue(layout, record, 0, X) && ReadValue(layout, record, 1, Y);
+  double* values[2] = {&X, &Y};
+  for (std::size_t k = 0; k < 2; ++k) {
+    bool was_text = false;
+    std::string reason = ParseAngle(record.values[k], layout.decimal, *values[k], was_text);
+    if (!reason.empty()) {
+      record.error = std::move(reason);
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string LineErrorText(const Layout& layout, const Record& record) {
   // Enough of the line for the longest text shown: four bytes a character.
   constexpr std::size_t kLongest = 60;

@@ -99,6 +99,11 @@ struct Record {
 // error and returns false.
 bool ReadValue(const Layout& layout, Record& record, std::size_t k, double& value);
 
+// Reads the first two values of a good record as a point: latitude and
+// longitude as angles (degrees, D°M'S", a decimal comma) when `geodetic`,
+// else as numbers; on failure sets the record's error and returns false.
+bool ReadPoint(const Layout& layout, Record& record, bool geodetic, double& X, double& Y);
+
 // Calls each(record, X, Y) for every good record of a block whose first two
 // values read as numbers; a record whose values do not read gets its error.
 template <class Each>

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +15,7 @@
 #include "cli/commands.h"
 #include "cli/coord_systems.h"
 #include "cli/polish_cli.h"
+#include "cli/two_zones.h"
 #include "operations/designation.h"
 
 namespace cli {
@@ -53,9 +53,11 @@ class Sheet : public Command {
     for (Record& record : records) {
       if (!record.Good()) continue;
       double X = 0, Y = 0;
-      if (!ReadPoint(layout, record, X, Y)) continue;
+      if (!ReadPoint(layout, record, Geodetic(), X, Y)) continue;
       ops::Designation found = designation_->Of({X, Y});
-      if (found.alternative_zone != 0) NoteTwoZones(record.line, found);
+      if (found.alternative_zone != 0) {
+        twoZones_.Add(record.line, found.zone, found.alternative_zone);
+      }
       if (found.designation.empty()) {
         record.error = std::move(found.reason);
         record.looks_swapped = found.looks_swapped;
@@ -72,50 +74,19 @@ class Sheet : public Command {
 
   // Once after the run: how many points two zones' areas of use held.
   void Finish() const {
-    std::lock_guard lock(mutex_);
-    if (two_zones_ == 0) return;
-    const std::string text =
-        "uwaga: punktów w obszarach użytkowania (EPSG) dwóch stref układu 1965: " +
-        std::to_string(two_zones_) + " (pierwszy w wierszu " + std::to_string(first_line_) +
-        ": strefa " + std::to_string(first_zone_) + ", druga " + std::to_string(first_other_) +
-        "); wybrano strefę o bliższym początku, inną wskaż w --zone\n";
-    std::fputs(text.c_str(), stderr);
+    const std::string text = twoZones_.Warning("inną wskaż w --zone");
+    if (!text.empty()) std::fputs(text.c_str(), stderr);
   }
 
  private:
-  void NoteTwoZones(std::int64_t line, const ops::Designation& found) const {
-    std::lock_guard lock(mutex_);
-    ++two_zones_;
-    if (first_line_ == 0 || line < first_line_) {
-      first_line_ = line;
-      first_zone_ = found.zone;
-      first_other_ = found.alternative_zone;
-    }
-  }
-
-  bool ReadPoint(const Layout& layout, Record& record, double& X, double& Y) const {
+  bool Geodetic() const {
     const std::optional<ops::System>& source = designation_->request().source;
-    if (!source || !ops::IsGeodetic(*source)) {
-      return ReadValue(layout, record, 0, X) && ReadValue(layout, record, 1, Y);
-    }
-    double* values[2] = {&X, &Y};
-    for (std::size_t k = 0; k < 2; ++k) {
-      bool was_text = false;
-      std::string reason = ParseAngle(record.values[k], layout.decimal, *values[k], was_text);
-      if (!reason.empty()) {
-        record.error = std::move(reason);
-        return false;
-      }
-    }
-    return true;
+    return source && ops::IsGeodetic(*source);
   }
 
   SheetOptions options_;
   std::optional<ops::PointDesignation> designation_;
-  mutable std::mutex mutex_;
-  mutable std::int64_t two_zones_ = 0;
-  mutable std::int64_t first_line_ = 0;
-  mutable std::int32_t first_zone_ = 0, first_other_ = 0;
+  mutable TwoZones twoZones_;
 };
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -19,6 +18,7 @@
 #include "cli/commands.h"
 #include "cli/coord_systems.h"
 #include "cli/line_format.h"
+#include "cli/two_zones.h"
 #include "geodesy/zazozo.h"
 #include "operations/designation.h"
 
@@ -56,7 +56,7 @@ class Zone : public Command {
     for (Record& record : records) {
       if (!record.Good()) continue;
       double X = 0, Y = 0;
-      if (!ReadPoint(layout, record, X, Y)) continue;
+      if (!ReadPoint(layout, record, source_ && ops::IsGeodetic(*source_), X, Y)) continue;
       const ops::Zone1965Choice choice = ops::Zone1965OfPoint(source_, {X, Y});
       record.result[0] = choice.zone;
       record.result[1] = choice.alternative;
@@ -83,52 +83,8 @@ class Zone : public Command {
     if (!text.empty()) std::fputs(text.c_str(), stderr);
   }
 
-  // The points that two zones' areas of use hold: how many, and the first.
-  class TwoZones {
-   public:
-    void Add(std::int64_t line, std::int32_t zone, std::int32_t other) {
-      std::lock_guard lock(mutex_);
-      ++count_;
-      if (first_line_ == 0 || line < first_line_) {
-        first_line_ = line;
-        zone_ = zone;
-        other_ = other;
-      }
-    }
-    std::string Warning(const std::string& more) const {
-      std::lock_guard lock(mutex_);
-      if (count_ == 0) return {};
-      return "uwaga: punktów w obszarach użytkowania (EPSG) dwóch stref układu 1965: " +
-             std::to_string(count_) + " (pierwszy w wierszu " + std::to_string(first_line_) +
-             ": strefa " + std::to_string(zone_) + ", druga " + std::to_string(other_) +
-             "); wybrano strefę o bliższym początku, " + more + "\n";
-    }
-
-   private:
-    mutable std::mutex mutex_;
-    std::int64_t count_ = 0;
-    std::int64_t first_line_ = 0;
-    std::int32_t zone_ = 0, other_ = 0;
-  };
-
  private:
   bool TwoFields() const { return source_ && source_->system != zazozo::cs1965; }
-
-  bool ReadPoint(const Layout& layout, Record& record, double& X, double& Y) const {
-    if (!source_ || !ops::IsGeodetic(*source_)) {
-      return ReadValue(layout, record, 0, X) && ReadValue(layout, record, 1, Y);
-    }
-    double* values[2] = {&X, &Y};
-    for (std::size_t k = 0; k < 2; ++k) {
-      bool was_text = false;
-      std::string reason = ParseAngle(record.values[k], layout.decimal, *values[k], was_text);
-      if (!reason.empty()) {
-        record.error = std::move(reason);
-        return false;
-      }
-    }
-    return true;
-  }
 
   ZoneOptions options_;
   std::optional<ops::System> source_;
