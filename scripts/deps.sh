@@ -43,5 +43,7 @@ TEST_PACKAGES+=(qgis python3-qgis qgis-providers)
 # The PostgreSQL extension's tests: a throwaway cluster of PostgreSQL 15 with
 # PostGIS, psycopg2.
 TEST_PACKAGES+=(postgresql-15 postgresql-15-postgis-3 python3-psycopg2)
+# The module across processes: Dask and its distributed scheduler, pandas.
+TEST_PACKAGES+=(python3-dask python3-distributed python3-pandas)
 # What the fuzz targets need: clang and its libFuzzer and sanitizer run-times.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -449,6 +449,22 @@ class Transformer:
         self.angles = angles
         self.engine = self._core.engine
         self._calls = threading.local()
+        # What it was made from, as given: a pickled transformer is made
+        # again from these in the process that unpickles it.
+        self._arguments = dict(
+            source=source, target=target, refine=refine, angles=angles, engine=engine,
+            source_height=source_height, target_height=target_height,
+            refine_beyond=refine_beyond,
+        )
+
+    def __getstate__(self):
+        """Pickling (multiprocessing, concurrent.futures, Dask) carries the
+        arguments; the other process makes the transformer again from them,
+        so it answers as this one does. The status of calls stays behind."""
+        return dict(self._arguments)
+
+    def __setstate__(self, state):
+        self.__init__(**state)
 
     @property
     def status(self):
@@ -1034,3 +1050,9 @@ def overlap(
         sheet, str(scheme), int(scale), zone, float(min_share), bool(refine),
         _max_sheets(max_sheets), cancel,
     )
+
+
+# Fitting to control points (arkusz/_fit.py): fit, load_fit, FitResult, FitTransformation.
+from ._fit import *  # noqa: E402,F401,F403
+from ._fit import __all__ as _fit_names  # noqa: E402
+__all__ += _fit_names
