@@ -48,6 +48,7 @@
 #include "cli/line_format.h"
 #include "cli/polish_cli.h"
 #include "fit/fit.h"
+#include "operations/fitting.h"
 #include "platform/message_box.h"
 #include "platform/output_file.h"
 
@@ -340,9 +341,11 @@ int RunFit(const FitOptions& options) {
     ys.push_back(line.point.source_y);
   }
   std::vector<std::string> errors;
-  RunGlobalStep(step, lines.size(), xs.data(), ys.data(), errors);
+  ops::RunFitStep(step, lines.size(), xs.data(), ys.data(), errors);
   std::vector<fit::ControlPoint> points;
-  std::vector<std::int64_t> point_lines;  // the control file's line of each point
+  ops::ExclusionNaming naming;  // the control file's line of each point, for @N
+  naming.lines.emplace();
+  naming.shown = [](std::string_view text) { return ShownText(text, std::string::npos); };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!errors[i].empty()) {
       std::fputs(LineMessage(lines[i].line, lines[i].text, errors[i]).c_str(), stderr);
@@ -353,7 +356,7 @@ int RunFit(const FitOptions& options) {
     point.source_x = xs[i];
     point.source_y = ys[i];
     points.push_back(std::move(point));
-    point_lines.push_back(lines[i].line);
+    naming.lines->push_back(lines[i].line);
   }
   if (bad_lines > 0) {
     std::fputs(fmt::format("błędne wiersze: {} z {} (pominięte w dopasowaniu)\n", bad_lines,
@@ -362,71 +365,16 @@ int RunFit(const FitOptions& options) {
                stderr);
   }
 
-  // --exclude: names (every point of that name) and @N (the point of line N).
-  {
-    std::vector<bool> chosen(points.size(), false);
-    for (const std::string& item : options.exclude) {
-      bool found = false;
-      if (item.size() > 1 && item[0] == '@') {
-        std::int64_t line = 0;
-        const auto [end, error] = std::from_chars(item.data() + 1, item.data() + item.size(), line);
-        if (error != std::errc() || end != item.data() + item.size() || line <= 0) {
-          throw UsageError(fmt::format(
-              "--exclude \"{}\": po @ podaj numer wiersza pliku punktów dostosowania", item));
-        }
-        for (std::size_t i = 0; i < points.size(); ++i) {
-          if (point_lines[i] == line) chosen[i] = found = true;
-        }
-        if (!found) {
-          throw UsageError(fmt::format(
-              "--exclude {}: w wierszu {} nie ma punktu dostosowania (wiersze danych to te z "
-              "pięcioma polami lub czterema liczbami, bez komentarzy i nagłówka)",
-              item, line));
-        }
-      } else {
-        for (std::size_t i = 0; i < points.size(); ++i) {
-          if (points[i].name == item) chosen[i] = found = true;
-        }
-        if (!found) {
-          throw UsageError(fmt::format(
-              "--exclude: nie ma punktu dostosowania o nazwie \"{}\" (wiersz podaj jako @N)",
-              ShownText(item, std::string::npos)));
-        }
-      }
-    }
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      if (chosen[i]) fit_options.excluded.push_back(i);
-    }
-  }
-
   fit::FitResult result;
+  ops::FitVerdict verdict;
   try {
-    result = fit::FitControlPoints(std::move(points), fit_options);
-  } catch (const fit::Error& error) {
+    fit_options.excluded = ops::ExcludedIndices(options.exclude, points, naming);
+    result = ops::FitPoints(std::move(points), fit_options);
+    // Suspect points stop the transformation from being written unless the
+    // user accepts them: the report and the JSON say so and what to do.
+    verdict = ops::JudgeFit(result, options.accept_suspects);
+  } catch (const ops::Error& error) {
     throw UsageError(error.what());
-  }
-  // Suspect points stop the transformation from being written unless the user
-  // accepts them: the report and the JSON say so and what to do.
-  const bool held_back =
-      !result.suspects.empty() && !options.accept_suspects && !result.gross_error;
-  std::string names;
-  for (const std::size_t i : result.suspects) {
-    names += (names.empty() ? "" : ",") + result.transformation.control_points[i].name;
-  }
-  std::string advice;
-  if (held_back) {
-    advice = fmt::format(
-        "transformacja nie zapisana: są punkty podejrzane ({}); sprawdź je w terenie i w "
-        "dokumentacji, po czym wyłącz błędne (--exclude {}), poszukaj błędów grubych "
-        "(--search-gross-errors) albo, jeśli odchyłki są dopuszczalne, przyjmij je "
-        "(--accept-suspects)",
-        names, names);
-    result.warnings.push_back(advice);
-  } else if (!result.suspects.empty() && !result.gross_error) {
-    result.warnings.push_back(fmt::format(
-        "punkty podejrzane ({}) przyjęte w dopasowaniu na życzenie (--accept-suspects); korekta "
-        "Hausbrandta rozniesie ich odchyłki na sąsiedztwo",
-        names));
   }
 
   fit::ReportContext context;
@@ -440,11 +388,9 @@ int RunFit(const FitOptions& options) {
     json_file->Write(fit::JsonReport(result, context));
     json_file->Commit();
   }
-  if (result.gross_error) {
-    throw UsageError("dopasowanie odrzucone, transformacja nie zapisana: " + *result.gross_error);
-  }
-  if (held_back) {
-    std::fputs(fmt::format("arkusz: {}\n", advice).c_str(), stderr);
+  if (verdict.refused) throw UsageError(verdict.refusal);
+  if (verdict.held_back) {
+    std::fputs(fmt::format("arkusz: {}\n", verdict.advice).c_str(), stderr);
     return kExitSuspects;
   }
   if (transformation_file) {

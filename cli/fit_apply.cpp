@@ -16,8 +16,6 @@
 
 #include "cli/polish_cli.h"
 #include "fit/fit.h"
-#include "geodesy/zazozo.h"
-#include "operations/transformation.h"
 #include "platform/output_file.h"
 
 namespace cli {
@@ -35,50 +33,10 @@ constexpr double kNearControl = 100000;  // metres
 }  // namespace
 
 GlobalStep ParseGlobalStep(const std::string& from, const std::string& to) {
-  GlobalStep step;
-  if (from.empty() && to.empty()) return step;
-  if (from.empty() || to.empty()) {
-    throw UsageError(
-        "krok globalny wymaga obu opcji --from i --to (albo żadnej, gdy dopasowanie ma działać "
-        "wprost na współrzędnych źródłowych)");
-  }
-  step.from = ParseCoordSystem(from);
-  step.to = ParseCoordSystem(to);
-  for (const ops::System* system : {&step.from, &step.to}) {
-    if (!ops::IsPlane(*system)) {
-      throw UsageError(fmt::format(
-          "układ \"{}\": dopasowanie do punktów dostosowania działa na współrzędnych płaskich X, Y "
-          "w metrach (1942, 1965, 1992, 2000, local)",
-          ops::SystemName(*system)));
-    }
-  }
-  if (step.from.system == zazozo::cs1942 && step.to.system == zazozo::cs1942 &&
-      step.from.meridian != step.to.meridian) {
-    throw UsageError(
-        "przeliczenie między pasami układu 1942 o różnych południkach osiowych nie jest "
-        "obsługiwane");
-  }
-  step.active = true;
-  return step;
-}
-
-void RunGlobalStep(const GlobalStep& step, std::size_t count, double* x, double* y,
-                   std::vector<std::string>& errors) {
-  errors.assign(count, std::string());
-  if (!step.active || count == 0) return;
-  // Points without heights: the datum shift takes the mean height of the land.
-  std::vector<double> heights(count, std::nan("")), out_x(count), out_y(count), out_h(count);
-  std::vector<ops::Status> statuses(count);
-  const ops::PointTransformation transformation(step.from, step.to);
-  transformation.Run(count, x, y, heights.data(), out_x.data(), out_y.data(), out_h.data(),
-                     statuses.data());
-  for (std::size_t i = 0; i < count; ++i) {
-    if (statuses[i] != ops::Status::kOk) {
-      errors[i] = transformation.Reason(statuses[i]);
-      continue;
-    }
-    x[i] = out_x[i];
-    y[i] = out_y[i];
+  try {
+    return ops::ParseFitStep(from, to);
+  } catch (const ops::Error& error) {
+    throw UsageError(error.what());
   }
 }
 
@@ -134,25 +92,22 @@ class FitApply : public Command {
     }
     const std::string text = ReadWholeFile(options_.path);
     try {
-      applier_ = std::make_unique<fit::Applier>(fit::ReadTransformation(text));
-    } catch (const fit::Error& error) {
+      fitted_ =
+          std::make_unique<ops::FittedTransformation>(ops::FittedTransformation::FromText(text));
+    } catch (const ops::Error& error) {
       throw UsageError(fmt::format("\"{}\": {}", options_.path, error.what()));
     }
-    const fit::Transformation& t = applier_->transformation();
-    try {
-      step_ = ParseGlobalStep(t.global_from, t.global_to);
-    } catch (const UsageError& error) {
-      throw UsageError(fmt::format("\"{}\": krok globalny: {}", options_.path, error.what()));
-    }
+    const fit::Transformation& t = fitted_->transformation();
     if (!from_.empty() || !to_.empty()) {
       const GlobalStep asked = ParseGlobalStep(from_, to_);
-      if (!step_.active) {
+      const GlobalStep& step = fitted_->step();
+      if (!step.active) {
         throw UsageError(fmt::format(
             "transformacja z \"{}\" nie ma kroku globalnego: pomiń --from i --to (punkty muszą "
             "być w układzie źródłowym punktów dostosowania)",
             options_.path));
       }
-      if (!SameSystem(asked.from, step_.from) || !SameSystem(asked.to, step_.to)) {
+      if (!SameSystem(asked.from, step.from) || !SameSystem(asked.to, step.to)) {
         throw UsageError(fmt::format(
             "--from {} --to {} nie zgadza się z krokiem globalnym transformacji z \"{}\": {} → {}",
             from_, to_, options_.path, t.global_from, t.global_to));
@@ -174,12 +129,13 @@ class FitApply : public Command {
     xs.clear();
     ys.clear();
     points.clear();
-    const fit::Transformation& t = applier_->transformation();
+    const fit::Transformation& t = fitted_->transformation();
+    const bool global_step = fitted_->step().active;
     ForEachPoint(layout, records, [&](Record& record, double x, double y) {
       // The height, when read, must be a number as in transform, though it is not used.
       double height = 0;
       if (record.value_count > 2 && !ReadValue(layout, record, 2, height)) return;
-      if (!step_.active) {
+      if (!global_step) {
         const double near = std::hypot(x - t.source_centroid_x, y - t.source_centroid_y);
         const double swapped = std::hypot(y - t.source_centroid_x, x - t.source_centroid_y);
         record.looks_swapped = near > kNearControl && swapped <= kNearControl;
@@ -189,8 +145,7 @@ class FitApply : public Command {
       ys.push_back(y);
     });
     const std::size_t count = points.size();
-    RunGlobalStep(step_, count, xs.data(), ys.data(), errors);
-    applier_->Apply(count, xs.data(), ys.data(), hausbrandt_, xs.data(), ys.data());
+    fitted_->Apply(count, xs.data(), ys.data(), hausbrandt_, xs.data(), ys.data(), errors);
     for (std::size_t i = 0; i < count; ++i) {
       Record& record = *points[i];
       if (!errors[i].empty()) {
@@ -216,8 +171,7 @@ class FitApply : public Command {
   const FitApplyOptions& options_;
   std::string from_;
   std::string to_;
-  std::unique_ptr<fit::Applier> applier_;
-  GlobalStep step_;
+  std::unique_ptr<ops::FittedTransformation> fitted_;
   bool hausbrandt_ = true;
 };
 

@@ -1,5 +1,6 @@
 // Fitted transformations in the command-line program: the global step that
-// may come before a local fit, and `arkusz transform --fit FILE`, which
+// may come before a local fit (its rules are the operations layer's,
+// operations/fitting.h), and `arkusz transform --fit FILE`, which
 // applies a transformation written by `arkusz fit -o FILE` to a file of
 // points with every convention of `transform`.
 #pragma once
@@ -11,6 +12,7 @@
 
 #include "cli/batch.h"
 #include "cli/coord_systems.h"
+#include "operations/fitting.h"
 
 namespace CLI {
 class App;
@@ -19,25 +21,11 @@ class Option;
 
 namespace cli {
 
-// The first, global step of a fit: the points through the geodetic library
-// from one plane system to another (e.g. 1965:3 → 2000:6), before the local
-// transformation corrects what remains.
-struct GlobalStep {
-  bool active = false;
-  ops::System from;
-  ops::System to;
-};
+// The first, global step of a fit (the operations layer's, ops::FitStep).
+using GlobalStep = ops::FitStep;
 
-// Reads the systems of --from and --to (both or neither); throws UsageError
-// for an unknown system, for one of the two alone, and for a system that is
-// not plane (a fit works on X, Y in metres).
+// ops::ParseFitStep; its refusal raises UsageError with the same text.
 GlobalStep ParseGlobalStep(const std::string& from, const std::string& to);
-
-// Takes `count` points through the step in place. `errors[i]` is left empty
-// for a point that went through and gets the library's messages for one that
-// did not (its coordinates are then not to be used).
-void RunGlobalStep(const GlobalStep& step, std::size_t count, double* x, double* y,
-                   std::vector<std::string>& errors);
 
 // The options that `transform` takes for a fitted transformation.
 struct FitApplyOptions {

@@ -40,6 +40,7 @@
 #include "platform/convert.h"
 #include "platform/message_box.h"
 #include "platform/output_file.h"
+#include "python/fit_bindings.h"
 
 namespace py = pybind11;
 
@@ -949,6 +950,7 @@ Raises ValueError for an unknown system.
       .def(py::init<const std::string&>(), py::arg("path"))
       .def_property_readonly("file", &platform::OutputDirectory::file)
       .def("commit", &platform::OutputDirectory::Commit);
+  RegisterFit(m);  // arkusz.fit: fitting to control points (python/fit_bindings.cpp)
   m.def("_layer_system", [](const std::string& name) {
     const ops::System system = LayerSystem(name);
     return py::make_tuple(ops::SystemName(system), ops::EpsgCode(system), KindOf(system));
