@@ -443,9 +443,12 @@ void TransformBatch(const BatchOptions& options, std::int32_t Source, std::int32
 
   // Copies of the input (the outputs' values before the chain), the values
   // flowing through the chain and those of the next step, the height.
-  auto copies = std::make_unique<BlockValues>();
-  auto current = std::make_unique<BlockValues>();
-  auto next = std::make_unique<BlockValues>();
+  // One allocation, left uninitialized: a call of a few points (a database
+  // row, a feature) pays neither for zeroing nor for three blocks.
+  const auto blocks = std::make_unique_for_overwrite<BlockValues[]>(3);
+  BlockValues* const copies = &blocks[0];
+  BlockValues* current = &blocks[1];
+  BlockValues* next = &blocks[2];
   double height[kBlock], third[kBlock];
   bool substituted[kBlock];
   internal::Failure failures[kBlock];

@@ -170,6 +170,13 @@ const std::vector<std::string>& EngineNames() {
   return names;
 }
 
+zazozo::Engine ParseEngine(std::string_view name) {
+  if (const std::optional<zazozo::Engine> found = FindEngine(name)) return *found;
+  std::string names;
+  for (const std::string& known : EngineNames()) names += (names.empty() ? "" : " albo ") + known;
+  throw Error("nieznany silnik obliczeń \"" + std::string(name) + "\" (" + names + ")");
+}
+
 std::string EngineName(zazozo::Engine engine) {
   return engine == zazozo::Engine::Double ? "double" : "extended";
 }

@@ -98,6 +98,8 @@ enum class AngleFormat : std::uint8_t { kDegrees, kPackedDms };
 // another name. The names, in the order the help lists them.
 std::optional<zazozo::Engine> FindEngine(std::string_view name);
 const std::vector<std::string>& EngineNames();
+// The same, raising Error with the known names for another name.
+zazozo::Engine ParseEngine(std::string_view name);
 std::string EngineName(zazozo::Engine engine);
 
 struct TransformSettings {

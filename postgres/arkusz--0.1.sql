@@ -74,11 +74,13 @@ CREATE FUNCTION arkusz_pokrycie(godlo text, uklad text, skala integer,
                  xmax double precision, ymax double precision, udzial double precision)
   AS 'MODULE_PATHNAME', 'arkusz_pg_pokrycie' LANGUAGE C IMMUTABLE PARALLEL SAFE ROWS 20;
 
-CREATE FUNCTION _arkusz_przelicz(bytea, integer, text) RETURNS bytea
+CREATE FUNCTION _arkusz_przelicz(bytea, integer, text, text) RETURNS bytea
   AS 'MODULE_PATHNAME', 'arkusz_pg_przelicz' LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
 
 -- A geometry's vertices in another system (a name or EPSG code), its type
--- and dimensions kept, the target's SRID set.
-CREATE FUNCTION arkusz_przelicz(geom geometry, cel text) RETURNS geometry
-  AS $$ SELECT ST_GeomFromEWKB(_arkusz_przelicz(ST_AsBinary($1), ST_SRID($1), $2)) $$
+-- and dimensions kept, the target's SRID set; silnik: the arithmetic,
+-- 'extended' (the reference) or 'double' (faster, within 1 micrometre).
+CREATE FUNCTION arkusz_przelicz(geom geometry, cel text, silnik text DEFAULT 'extended')
+  RETURNS geometry
+  AS $$ SELECT ST_GeomFromEWKB(_arkusz_przelicz(ST_AsBinary($1), ST_SRID($1), $2, $3)) $$
   LANGUAGE SQL IMMUTABLE STRICT PARALLEL SAFE;

@@ -667,16 +667,19 @@ PGDLLEXPORT Datum arkusz_pg_pokrycie(PG_FUNCTION_ARGS) {
   return static_cast<Datum>(0);
 }
 
-// _arkusz_przelicz(wkb bytea, srid integer, cel text): the geometry's
-// vertices in the target system (WKB, the same type and dimensions).
+// _arkusz_przelicz(wkb bytea, srid integer, cel text, silnik text): the
+// geometry's vertices in the target system (WKB, the same type and
+// dimensions), by the engine named.
 PGDLLEXPORT Datum arkusz_pg_przelicz(PG_FUNCTION_ARGS) {
   const Bytes wkb = BytesArg(fcinfo, 0);
   const std::int32_t srid = PG_GETARG_INT32(1);
   const char* target = TextArg(fcinfo, 2);
+  const char* engine = TextArg(fcinfo, 3);
   struct Pair {
     bool made = false;
     std::int32_t srid = 0;
     std::string target;
+    std::string engine;
     ops::System to;
     std::optional<ops::PointTransformation> points;
   };
@@ -684,7 +687,7 @@ PGDLLEXPORT Datum arkusz_pg_przelicz(PG_FUNCTION_ARGS) {
   Failure failure;
   Owned<std::string>* owned = nullptr;
   Guarded(failure, [&] {
-    if (!pair.made || pair.srid != srid || pair.target != target) {
+    if (!pair.made || pair.srid != srid || pair.target != target || pair.engine != engine) {
       pair.made = false;
       pair.points.reset();
       const ops::System from = SystemOfSrid(srid, "geometria");
@@ -692,9 +695,12 @@ PGDLLEXPORT Datum arkusz_pg_przelicz(PG_FUNCTION_ARGS) {
         throw ops::Error("geometria nie może być w układzie geocentrycznym");
       }
       pair.to = GeometrySystem(target);
-      pair.points.emplace(from, pair.to);
+      ops::TransformSettings settings;
+      settings.engine = ops::ParseEngine(engine);
+      pair.points.emplace(from, pair.to, settings);
       pair.srid = srid;
       pair.target = target;
+      pair.engine = engine;
       pair.made = true;
     }
     const ops::System& to = pair.to;

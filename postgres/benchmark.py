@@ -22,6 +22,8 @@ from run import Unavailable, parse, throwaway_cluster  # noqa: E402
 
 QUERIES = {
     "arkusz_przelicz 1992 -> 2000:7": "SELECT count(arkusz_przelicz(p, '2000:7')) FROM punkty",
+    "the same, silnik => 'double'":
+        "SELECT count(arkusz_przelicz(p, '2000:7', 'double')) FROM punkty",
     "ST_Transform 2180 -> 2178": "SELECT count(ST_Transform(p, 2178)) FROM punkty",
     "arkusz_godlo 1992 1:10 000": "SELECT count(arkusz_godlo(p, 10000)) FROM punkty",
 }

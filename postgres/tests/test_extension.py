@@ -252,20 +252,23 @@ GEOMETRIES = [
 ]
 
 
+@pytest.mark.parametrize("engine", ["extended", "double"])
 @pytest.mark.parametrize("ewkt, target, srid", GEOMETRIES)
-def test_transformation_keeps_the_type_and_gives_the_module_vertices(sql, ewkt, target, srid):
+def test_transformation_keeps_the_type_and_gives_the_module_vertices(
+    sql, ewkt, target, srid, engine
+):
     [(kind, dims, got_srid, given_kind, given_dims)] = sql(
         "SELECT GeometryType(t), ST_NDims(t), ST_SRID(t), GeometryType(g), ST_NDims(g) "
-        "FROM (SELECT %s::geometry AS g) s, LATERAL arkusz_przelicz(g, %s) AS t",
-        (ewkt, target),
+        "FROM (SELECT %s::geometry AS g) s, LATERAL arkusz_przelicz(g, %s, %s) AS t",
+        (ewkt, target, engine),
     )
     assert (kind, dims) == (given_kind, given_dims)
     assert got_srid == srid
     given = points_of(sql, "SELECT %s::geometry", (ewkt,))
-    got = points_of(sql, "SELECT arkusz_przelicz(%s::geometry, %s)", (ewkt, target))
+    got = points_of(sql, "SELECT arkusz_przelicz(%s::geometry, %s, %s)", (ewkt, target, engine))
     assert len(got) == len(given)
     source = ewkt.split(";")[0].replace("SRID=", "EPSG:")
-    transformer = arkusz.Transformer(source, target)
+    transformer = arkusz.Transformer(source, target, engine=engine)
     for (x, y, z), (gx, gy, gz) in zip(given, got):
         if z is None:
             a, b = transformer.transform(y, x)
@@ -305,6 +308,7 @@ NULL_CALLS = [
     "SELECT arkusz_granice(NULL)",
     "SELECT arkusz_przelicz(NULL::geometry, '1992')",
     "SELECT arkusz_przelicz('SRID=4326;POINT(21 52)'::geometry, NULL)",
+    "SELECT arkusz_przelicz('SRID=4326;POINT(21 52)'::geometry, '1992', NULL)",
 ]
 
 
@@ -383,6 +387,8 @@ ERRORS = [
     ("SELECT arkusz_przelicz('SRID=4326;LINESTRING(21 52,100 10)'::geometry, '1965:1')",
      "22023", "nie przeliczono"),
     ("SELECT arkusz_przelicz('POINT(600000 500000)'::geometry, '1992')", "22023", "SRID"),
+    ("SELECT arkusz_przelicz('SRID=2180;POINT(600000 500000)'::geometry, '1992', 'quad')",
+     "22023", 'nieznany silnik obliczeń "quad" (extended albo double)'),
 ]
 
 
