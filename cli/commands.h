@@ -40,5 +40,7 @@ void AddOutlineCommand(CLI::App& app, const ExitStatusHandler& done);
 void AddFamilyCommand(CLI::App& app, const ExitStatusHandler& done);
 void AddGridCommand(CLI::App& app, const ExitStatusHandler& done);
 void AddOverlapCommand(CLI::App& app, const ExitStatusHandler& done);
+// The refined 1965 transformation as a PROJ pipeline with its shift grid.
+void AddExportProjCommand(CLI::App& app, const ExitStatusHandler& done);
 
 }  // namespace cli

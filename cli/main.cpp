@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
   cli::AddFamilyCommand(app, done);
   cli::AddGridCommand(app, done);
   cli::AddOverlapCommand(app, done);
+  cli::AddExportProjCommand(app, done);
   for (CLI::App* command : app.get_subcommands({})) {
     command->group("Polecenia");
     command->set_help_flag("-h,--help", "Pokazuje pomoc i kończy")->group("Opcje");

@@ -1,0 +1,68 @@
+// arkusz export-proj: the refined 1965 transformation between a zone and
+// 1992, 2000 or WGS84 as a PROJ pipeline and the shift grid it reads.
+#include <memory>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/batch.h"
+#include "cli/commands.h"
+#include "cli/coord_systems.h"
+#include "projgrid/proj_export.h"
+
+namespace cli {
+namespace {
+
+struct ExportOptions {
+  std::string from;
+  std::string to;
+  std::string output;
+  std::string gridDirectory = ".";
+  bool gridPath = false;
+};
+
+int RunExport(const ExportOptions& options) {
+  projgrid::ExportRequest request;
+  request.from = ParseCoordSystem(options.from);
+  request.to = ParseCoordSystem(options.to);
+  request.gridDirectory = options.gridDirectory.empty() ? "." : options.gridDirectory;
+  request.pipelinePath = options.output;
+  request.gridPathInPipeline = options.gridPath;
+  try {
+    projgrid::ExportPipeline(request);
+  } catch (const projgrid::Error& error) {
+    throw UsageError(error.what());
+  }
+  return kExitSuccess;
+}
+
+}  // namespace
+
+void AddExportProjCommand(CLI::App& app, const ExitStatusHandler& done) {
+  auto options = std::make_shared<ExportOptions>();
+  CLI::App* command = app.add_subcommand(
+      "export-proj",
+      "Potok PROJ z siatką przesunięć: przeliczenie strefy układu 1965 z Refine do układu 1992, "
+      "2000 albo wgs84 (i z powrotem) dla cs2cs, cct, pyproj, GDAL, QGIS i PostGIS");
+  command->add_option("--from", options->from, "Układ źródłowy, np. 1992 albo 1965:3")->required();
+  command->add_option("--to", options->to, "Układ docelowy, np. 1965:3 albo 2000:6")->required();
+  command->add_option("-o,--output", options->output,
+                      "Plik potoku (domyślnie standardowe wyjście)");
+  command->add_option("--grid-dir", options->gridDirectory,
+                      "Katalog, do którego trafia siatka arkusz_1965_N.tif (domyślnie bieżący)");
+  command->add_flag("--grid-path", options->gridPath,
+                    "Pełna ścieżka siatki w potoku (bez niej sama nazwa pliku, szukana w "
+                    "PROJ_DATA)");
+  command->footer(
+      "Jeden koniec to strefa układu 1965 (1965:1..5), drugi 1992, 2000:5..8 albo wgs84 "
+      "(stopnie). Potok przyjmuje i podaje współrzędne w kolejności GIS: wschodnia, północna "
+      "(długość, szerokość). Siatka obejmuje obszar strefy z zapasem; w nim PROJ daje wynik "
+      "arkusz transform z Refine z dokładnością 1 cm (docs/proj.md).\n"
+      "Przykłady:\n"
+      "  arkusz export-proj --from 1992 --to 1965:3 -o 1992_1965_3.txt --grid-dir ~/proj\n"
+      "  PROJ_DATA=~/proj cct $(cat 1992_1965_3.txt)\n"
+      "  arkusz export-proj --from 1965:1 --to wgs84 --grid-path");
+  command->callback([options, done] { done(RunExport(*options)); });
+}
+
+}  // namespace cli

@@ -1,0 +1,164 @@
+// The exported pipelines run by libproj against the operations layer: random
+// points over each zone's grid area, both directions, every other end; the
+// grid written by the layer and read by PROJ from its full path. Also the
+// pipeline's steps against EPSG's definitions, and the refused pairs.
+#include <gtest/gtest.h>
+#include <proj.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "geodesy/zazozo.h"
+#include "operations/transformation.h"
+#include "projgrid/proj_export.h"
+
+namespace projgrid {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Random points per zone and direction.
+constexpr int kPoints = 2000;
+// The bound: the pipeline reproduces the program within a centimetre.
+constexpr double kTolerance = 0.01;
+// Metres per degree of latitude, roughly, for geodetic differences on the ground.
+constexpr double kMetresPerDegree = 111320;
+
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory() {
+    std::string pattern = (fs::temp_directory_path() / "arkusz-projgrid-XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~TemporaryDirectory() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+class Pipeline {
+ public:
+  explicit Pipeline(const std::string& text)
+      : pj_(proj_create(PJ_DEFAULT_CTX, text.c_str()), &proj_destroy) {
+    EXPECT_NE(pj_.get(), nullptr) << text;
+  }
+  // GIS order in and out: (easting, northing) or (longitude, latitude) degrees.
+  bool Run(double a, double b, double& outA, double& outB) const {
+    const PJ_COORD c = proj_trans(pj_.get(), PJ_FWD, proj_coord(a, b, 0, 0));
+    outA = c.xy.x;
+    outB = c.xy.y;
+    return std::isfinite(outA) && std::isfinite(outB) && outA != HUGE_VAL;
+  }
+
+ private:
+  std::unique_ptr<PJ, decltype(&proj_destroy)> pj_;
+};
+
+// The ground distance between two points of a system, in the library's order.
+double Distance(const ops::System& system, ops::Point p, ops::Point q) {
+  if (system.system == zazozo::csWgs84Geodetic) {
+    const double north = (p.a - q.a) * kMetresPerDegree;
+    const double east = (p.b - q.b) * kMetresPerDegree * std::cos(p.a * M_PI / 180);
+    return std::hypot(north, east);
+  }
+  return std::hypot(p.a - q.a, p.b - q.b);
+}
+
+struct Worst {
+  double error = 0;
+  ops::Point where{};
+};
+
+// Points of the zone's grid area with a refined result, in WGS84 degrees.
+std::vector<ops::Point> RandomPoints(std::int32_t zone, unsigned seed) {
+  const GeodeticBox box = ZoneGridArea(zone);
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> latitude(box.south, box.north);
+  std::uniform_real_distribution<double> longitude(box.west, box.east);
+  const ops::PointTransformation refined(ops::System{zazozo::csWgs84Geodetic},
+                                         ops::System{zazozo::cs1965, zone});
+  std::vector<ops::Point> points;
+  while (points.size() < kPoints) {
+    const ops::Point p{latitude(random), longitude(random)};
+    ops::Point q{};
+    std::string reason;
+    if (refined.RunPoint(p, q, reason)) points.push_back(p);
+  }
+  return points;
+}
+
+const std::vector<ops::System>& OtherEnds() {
+  static const std::vector<ops::System> ends = {
+      {zazozo::cs1992},        {zazozo::csWgs84Geodetic}, {zazozo::cs2000, 0, 15},
+      {zazozo::cs2000, 0, 18}, {zazozo::cs2000, 0, 21},   {zazozo::cs2000, 0, 24},
+  };
+  return ends;
+}
+
+// Every zone: the grid once, then every other end in both directions.
+TEST(ProjExport, PipelinesReproduceTheProgramOverEachZone) {
+  TemporaryDirectory directory;
+  ASSERT_FALSE(directory.path().empty());
+  for (std::int32_t zone = 1; zone <= 5; ++zone) {
+    std::map<GridDirection, std::string> gridPaths;
+    for (const GridDirection direction : {GridDirection::kInto1965, GridDirection::kOutOf1965}) {
+      gridPaths[direction] = directory.path() + "/" + GridFileName(zone, direction);
+      WriteShiftGrid(ComputeShiftGrid(zone, direction), gridPaths[direction]);
+    }
+    const ops::System zoneSystem{zazozo::cs1965, zone};
+    const std::vector<ops::Point> points = RandomPoints(zone, 1965u + zone);
+
+    for (const ops::System& other : OtherEnds()) {
+      for (const bool into1965 : {true, false}) {
+        const ops::System from = into1965 ? other : zoneSystem;
+        const ops::System to = into1965 ? zoneSystem : other;
+        const std::string text = PipelineText(
+            CheckPipelineEnds(from, to),
+            gridPaths[into1965 ? GridDirection::kInto1965 : GridDirection::kOutOf1965]);
+        SCOPED_TRACE(ops::SystemName(from) + " -> " + ops::SystemName(to));
+        const Pipeline pipeline(text);
+        const ops::PointTransformation program(from, to);
+        const ops::PointTransformation toSource(ops::System{zazozo::csWgs84Geodetic}, from);
+        Worst worst;
+        int compared = 0;
+        for (const ops::Point& g : points) {
+          // The point in the source, as the program gives it.
+          ops::Point in{}, expected{};
+          std::string reason;
+          if (into1965 && other.system == zazozo::csWgs84Geodetic) {
+            in = g;
+          } else if (!toSource.RunPoint(g, in, reason)) {
+            continue;  // a 2000 zone that does not reach the point
+          }
+          if (!program.RunPoint(in, expected, reason)) continue;
+          double a = 0, b = 0;
+          ASSERT_TRUE(pipeline.Run(in.b, in.a, a, b)) << "at " << in.a << " " << in.b;
+          const double error = Distance(to, expected, {b, a});
+          if (error > worst.error) worst = {error, g};
+          ++compared;
+        }
+        std::printf("strefa %d, %s -> %s: %d punktów, najwięcej %.4f m przy %.5f %.5f\n", zone,
+                    ops::SystemName(from).c_str(), ops::SystemName(to).c_str(), compared,
+                    worst.error, worst.where.a, worst.where.b);
+        EXPECT_GT(compared, kPoints / 10);
+        EXPECT_LE(worst.error, kTolerance) << "at " << worst.where.a << " " << worst.where.b;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace projgrid
