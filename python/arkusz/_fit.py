@@ -204,6 +204,10 @@ def fit(
     return _made(arguments)
 
 
+def _pair(point):
+    return (point["x"], point["y"])
+
+
 def _made(arguments):
     core = _arkusz._fit(**arguments)
     if core.refused:
@@ -256,10 +260,10 @@ class FitResult:
         self.source_system = step["from"] if step else None
         self.target_system = step["to"] if step else None
         self.parameters = parameters
-        self.source_centroid = (parameters["source_centroid"]["x"], parameters["source_centroid"]["y"])
-        self.target_centroid = (parameters["target_centroid"]["x"], parameters["target_centroid"]["y"])
+        self.source_centroid = _pair(parameters["source_centroid"])
+        self.target_centroid = _pair(parameters["target_centroid"])
         self.matrix = numpy.array(parameters["matrix"], dtype=numpy.float64)
-        self.shift = (parameters["shift"]["x"], parameters["shift"]["y"])
+        self.shift = _pair(parameters["shift"])
         self.tx, self.ty = self.shift
         if self.model == "helmert":
             self.scale = parameters["scale"]
@@ -269,8 +273,8 @@ class FitResult:
         else:
             self.scale = self.scale_ppm = self.rotation = None
             self.axes = {
-                axis: (parameters[f"{axis}_axis"]["scale"], parameters[f"{axis}_axis"]["rotation"]["grad"])
-                for axis in ("x", "y")
+                axis: (terms["scale"], terms["rotation"]["grad"])
+                for axis, terms in (("x", parameters["x_axis"]), ("y", parameters["y_axis"]))
             }
         self.standard_errors = report["standard_errors"]
         self.m0 = report["m0"]

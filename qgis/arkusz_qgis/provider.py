@@ -2,6 +2,7 @@
 
 from qgis.core import QgsProcessingProvider
 
+from .algorithms.fit_control_points import FitControlPoints
 from .algorithms.point_designation import PointDesignation
 from .algorithms.sheet_index import SheetIndex
 from .algorithms.sheet_outlines import SheetOutlines
@@ -21,5 +22,5 @@ class ArkuszProvider(QgsProcessingProvider):
 
     def loadAlgorithms(self):  # noqa: N802
         for algorithm in (SheetIndex(), SheetOutlines(), PointDesignation(), SheetOverlap(),
-                          TransformLayer()):
+                          TransformLayer(), FitControlPoints()):
             self.addAlgorithm(algorithm)

@@ -1,5 +1,6 @@
 """arkusz:transformlayer — a layer taken between the Polish systems by the module."""
 
+import numpy
 from qgis.core import (
     QgsCoordinateReferenceSystem,
     QgsFeature,
@@ -14,6 +15,7 @@ from qgis.core import (
     QgsProcessingParameterEnum,
     QgsProcessingParameterFeatureSink,
     QgsProcessingParameterFeatureSource,
+    QgsProcessingParameterFile,
     QgsProcessingParameterString,
     QgsWkbTypes,
 )
@@ -101,6 +103,34 @@ def height_kind(name):
     return None if name is None else name.split(":")[0]
 
 
+class FitTransformer:
+    """A transformation fitted to control points (a file of ``arkusz fit``)
+    as LineTransformer takes a module Transformer: plane X, Y in and out,
+    through the file's global step; heights pass unchanged, as in
+    ``arkusz transform --fit``."""
+
+    source_kind = "plane"
+    target_kind = "plane"
+
+    def __init__(self, fitted):
+        self.fitted = fitted
+
+    def transform(self, x, y, h=None, return_status=False, cancel=None):
+        tx, ty = self.fitted.transform(numpy.asarray(x, dtype=float),
+                                       numpy.asarray(y, dtype=float))
+        tx, ty = numpy.asarray(tx, dtype=float), numpy.asarray(ty, dtype=float)
+        status = numpy.where(numpy.isfinite(tx) & numpy.isfinite(ty), 0, 1).astype(numpy.int8)
+        result = [tx, ty] + ([numpy.asarray(h, dtype=float)] if h is not None else [])
+        if return_status:
+            result.append(status)
+        return tuple(result)
+
+    @staticmethod
+    def reason(code):
+        return ("transformacja z pliku FIT nie daje tu wyniku (krok globalny nie przelicza "
+                "punktu albo wynik nie jest liczbą skończoną)")
+
+
 class Systems:
     """What a run transforms: the systems' names (with their height systems
     as compound names where named, for the module) and where each came from."""
@@ -123,6 +153,7 @@ class TransformLayer(ArkuszAlgorithm):
     REFINE_BEYOND = "REFINE_BEYOND"
     SOURCE_HEIGHT = "SOURCE_HEIGHT"
     TARGET_HEIGHT = "TARGET_HEIGHT"
+    FIT = "FIT"
     OUTPUT = "OUTPUT"
 
     def name(self):
@@ -164,6 +195,13 @@ class TransformLayer(ArkuszAlgorithm):
             "(SOURCE, TARGET), a dla warstwy z jej układu (EPSG:9656, 9657, 4979, 9701); "
             "podany tylko po jednej stronie obowiązuje po obu. Układu wysokości nie podaje "
             "się dwa razy (w nazwie układu i tutaj).\n\n"
+            "<b>Transformacja dopasowana</b> (FIT): plik algorytmu „Dopasuj transformację do "
+            "punktów dostosowania” albo programu arkusz fit -o; podany — warstwa jest "
+            "przeliczana tą transformacją (z jej krokiem globalnym i korektą Hausbrandta, "
+            "jak zapisano), jak arkusz transform --fit, zamiast przeliczenia między "
+            "układami: układ wyniku to układ docelowy kroku globalnego (bez kroku — układ "
+            "TARGET), układ warstwy musi być źródłowym kroku; REFINE i układy wysokości nie "
+            "mają wtedy zastosowania (wysokości przechodzą bez zmian).\n\n"
             "Obiekt, którego punktu nie da się przeliczyć (np. poza strefą albo poza siatką "
             "modelu quasi-geoidy), jest zgłaszany w dzienniku i pomijany.\n\n"
             "Przykład: warstwa w EPSG:2173 (strefa 3 układu 1965), TARGET 2000:6 — wynik "
@@ -193,6 +231,9 @@ class TransformLayer(ArkuszAlgorithm):
         self.addParameter(QgsProcessingParameterString(
             self.TARGET_HEIGHT, "Układ wysokości wyniku (puste: jak warstwy)", defaultValue="",
             optional=True))
+        self.addParameter(QgsProcessingParameterFile(
+            self.FIT, "Transformacja dopasowana (plik arkusz fit; puste: między układami)",
+            extension="fit", optional=True))
         self.addParameter(QgsProcessingParameterFeatureSink(
             self.OUTPUT, "Warstwa przeliczona", QgsProcessing.TypeVectorAnyGeometry))
 
@@ -305,20 +346,64 @@ class TransformLayer(ArkuszAlgorithm):
                     crs_name(layer_crs), layer_height, chosen))
         return chosen
 
+    def _fitted(self, arkusz, path, parameters, context, source, feedback):
+        """(the transformation of a fit file, the source and target systems'
+        names) for FIT: the layer must be in the source system of the file's
+        global step; without a step the coordinates are taken as they are and
+        the result is labelled with TARGET."""
+        if not hasattr(arkusz, "load_fit"):
+            raise QgsProcessingException(
+                "Moduł arkusz nie zna transformacji dopasowanych (FIT); zainstaluj wtyczkę z "
+                "pliku ZIP zbudowanego z nowszym modułem.")
+        try:
+            fitted = call(arkusz.load_fit, path)
+        except OSError as error:
+            raise QgsProcessingException(str(error)) from None
+        layer_system = system_of_crs(source.sourceCrs())
+        given = self._text(parameters, self.SOURCE, context)
+        if fitted.source_system is not None:
+            step_source = system_of_text(arkusz, fitted.source_system, "FIT").name
+            target = system_of_text(arkusz, fitted.target_system, "FIT").name
+            for what, system in (("Warstwa ma układ", layer_system),
+                                 ("Układ źródłowy (SOURCE) to", system_of_text(
+                                     arkusz, given, "Układ źródłowy (SOURCE)").name
+                                  if given else None)):
+                if system is not None and system != step_source:
+                    raise QgsProcessingException(
+                        "{} {}, a transformacja z pliku FIT zaczyna się krokiem globalnym z "
+                        "{} (do {}); przelicz warstwę najpierw do {} albo wybierz inny "
+                        "plik.".format(what, system, step_source, target, step_source))
+            feedback.pushInfo("Transformacja z pliku FIT: krok globalny {} → {}, potem "
+                              "dopasowanie ({}).".format(step_source, target, fitted.model))
+            return fitted, step_source, target
+        target = system_of_text(arkusz, self._text(parameters, self.TARGET, context) or "1992",
+                                "Układ docelowy (TARGET)").name
+        feedback.pushInfo("Transformacja z pliku FIT bez kroku globalnego ({}): współrzędne "
+                          "warstwy wprost, wynik opisany układem TARGET {}.".format(
+                              fitted.model, target))
+        return fitted, layer_system or given or "układ warstwy", target
+
     def process(self, parameters, context, feedback):
         arkusz = module()
         source = self.parameterAsSource(parameters, self.INPUT, context)
-        systems = self._systems(arkusz, parameters, context, source, feedback)
-        source_system, target = systems.source, systems.target
-        refine = REFINE_VALUES[self.parameterAsEnum(parameters, self.REFINE, context)]
-        heights = {}
-        if systems.source_height is not None:
-            heights["source_height"] = systems.source_height
-        if systems.target_height is not None:
-            heights["target_height"] = systems.target_height
-        if self.parameterAsBoolean(parameters, self.REFINE_BEYOND, context):
-            heights["refine_beyond"] = "projection"
-        transformer = call(arkusz.Transformer, source_system, target, refine=refine, **heights)
+        fit_path = self.parameterAsFile(parameters, self.FIT, context)
+        if fit_path:
+            fitted, source_system, target = self._fitted(arkusz, fit_path, parameters, context,
+                                                         source, feedback)
+            transformer = FitTransformer(fitted)
+        else:
+            systems = self._systems(arkusz, parameters, context, source, feedback)
+            source_system, target = systems.source, systems.target
+            refine = REFINE_VALUES[self.parameterAsEnum(parameters, self.REFINE, context)]
+            heights = {}
+            if systems.source_height is not None:
+                heights["source_height"] = systems.source_height
+            if systems.target_height is not None:
+                heights["target_height"] = systems.target_height
+            if self.parameterAsBoolean(parameters, self.REFINE_BEYOND, context):
+                heights["refine_beyond"] = "projection"
+            transformer = call(arkusz.Transformer, source_system, target, refine=refine,
+                               **heights)
         has_z = QgsWkbTypes.hasZ(source.wkbType())
         self._tell_heights(transformer, has_z, feedback)
         cancel = feedback.isCanceled if takes_keyword(transformer.transform, "cancel") else None
