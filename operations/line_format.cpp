@@ -1,4 +1,4 @@
-#include "cli/line_format.h"
+#include "operations/line_format.h"
 
 #include <array>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace cli {
+namespace ops {
 namespace {
 
 bool IsBlank(char c) {
@@ -551,4 +551,4 @@ std::vector<std::size_t> ColumnsByHeaderNames(const std::vector<Field>& header,
   return columns;
 }
 
-}  // namespace cli
+}  // namespace ops
