@@ -19,6 +19,7 @@ struct ExportOptions {
   std::string output;
   std::string gridDirectory = ".";
   bool gridPath = false;
+  std::string order = "gis";
 };
 
 int RunExport(const ExportOptions& options) {
@@ -28,6 +29,7 @@ int RunExport(const ExportOptions& options) {
   request.gridDirectory = options.gridDirectory.empty() ? "." : options.gridDirectory;
   request.pipelinePath = options.output;
   request.gridPathInPipeline = options.gridPath;
+  request.order = options.order == "epsg" ? projgrid::AxisOrder::kEpsg : projgrid::AxisOrder::kGis;
   try {
     projgrid::ExportPipeline(request);
   } catch (const projgrid::Error& error) {
@@ -53,10 +55,18 @@ void AddExportProjCommand(CLI::App& app, const ExitStatusHandler& done) {
   command->add_flag("--grid-path", options->gridPath,
                     "Pełna ścieżka siatki w potoku (bez niej sama nazwa pliku, szukana w "
                     "PROJ_DATA)");
+  command
+      ->add_option("--axis-order", options->order,
+                   "Kolejność współrzędnych potoku: gis (domyślnie: wschodnia, północna; długość, "
+                   "szerokość) albo epsg (jak w definicjach EPSG i w plikach programu: X "
+                   "północna, Y wschodnia; szerokość, długość), np. dla ogr2ogr -ct z warstwą "
+                   "w układzie o kodzie EPSG")
+      ->check(CLI::IsMember({"gis", "epsg"}));
   command->footer(
       "Jeden koniec to strefa układu 1965 (1965:1..5), drugi 1992, 2000:5..8 albo wgs84 "
       "(stopnie). Potok przyjmuje i podaje współrzędne w kolejności GIS: wschodnia, północna "
-      "(długość, szerokość). Siatka obejmuje obszar strefy z zapasem; w nim PROJ daje wynik "
+      "(długość, szerokość), z --axis-order epsg odwrotnie. Siatka obejmuje obszar strefy z "
+      "zapasem; w nim PROJ daje wynik "
       "arkusz transform z Refine z dokładnością 1 cm (docs/proj.md).\n"
       "Przykłady:\n"
       "  arkusz export-proj --from 1992 --to 1965:3 -o 1992_1965_3.txt --grid-dir ~/proj\n"

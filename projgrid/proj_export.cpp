@@ -50,6 +50,10 @@ constexpr double k2000Scale = 0.999923;
 constexpr double k2000EastingPerZone = 1000000;
 constexpr double k2000FalseEasting = 500000;
 
+// The WGS84 end: degrees in, degrees out.
+constexpr const char* kDegreesToRadians = "+proj=unitconvert +xy_in=deg +xy_out=rad";
+constexpr const char* kRadiansToDegrees = "+proj=unitconvert +xy_in=rad +xy_out=deg";
+
 // The working area of the zone tables of zones 2 to 4 about the origin, metres.
 constexpr double kWorkingRadius = 200000;
 // Points taken on the edge of an area in the plane when bounding it in degrees.
@@ -209,27 +213,31 @@ std::string OtherEndSteps(const ops::System& other) {
                                 other.meridian / 3 * k2000EastingPerZone + k2000FalseEasting, 0,
                                 "GRS80");
     case zazozo::csWgs84Geodetic:
-      return "+proj=unitconvert +xy_in=deg +xy_out=rad";
+      return kDegreesToRadians;
     default:
       throw Error("układ " + ops::SystemName(other) + " nie ma kroku w potoku PROJ");
   }
 }
 
-std::string PipelineText(const PipelineEnds& ends, const std::string& grid) {
+std::string PipelineText(const PipelineEnds& ends, const std::string& grid, AxisOrder order) {
   const bool from1965 = ends.from.system == zazozo::cs1965;
   const ops::System& other = from1965 ? ends.to : ends.from;
   const std::string otherSteps = OtherEndSteps(other);
   const std::string shift = "+proj=hgridshift +grids=" + grid;
   const std::string projection = ZoneProjection(ends.zone);
-  // Inverting a step: "+inv" added, or taken away where the step has it.
-  const auto inverted = [](const std::string& step) {
-    return step.rfind("+inv ", 0) == 0 ? step.substr(5) : "+inv " + step;
+  // The other end's steps the other way: "+inv" taken away, or degrees out.
+  const auto inverted = [&other](const std::string& step) {
+    if (other.system == zazozo::csWgs84Geodetic) return std::string(kRadiansToDegrees);
+    return step.substr(5);
   };
+  // EPSG's order is the other way round at both ends.
+  const std::string swap = order == AxisOrder::kEpsg ? " +step +proj=axisswap +order=2,1" : "";
   if (!from1965) {
-    return "+proj=pipeline +step " + otherSteps + " +step " + shift + " +step " + projection;
+    return "+proj=pipeline" + swap + " +step " + otherSteps + " +step " + shift + " +step " +
+           projection + swap;
   }
-  return "+proj=pipeline +step +inv " + projection + " +step " + shift + " +step " +
-         inverted(otherSteps);
+  return "+proj=pipeline" + swap + " +step +inv " + projection + " +step " + shift + " +step " +
+         inverted(otherSteps) + swap;
 }
 
 GeodeticBox ZoneGridArea(std::int32_t zone) {
@@ -247,6 +255,15 @@ GeodeticBox ZoneGridArea(std::int32_t zone) {
 }
 
 namespace {
+
+// The program's transformations of the nodes: its double engine, which
+// agrees with the reference within 1 µm (a tenth of what the grid's Float32
+// values keep) and is many times faster.
+ops::TransformSettings GridSettings() {
+  ops::TransformSettings settings;
+  settings.engine = zazozo::Engine::Double;
+  return settings;
+}
 
 // Nodes beyond the refinement's area, next to a node inside: within
 // kContinuationCells of it.
@@ -325,7 +342,7 @@ void ZoneStep(std::int32_t zone, bool into1965, std::size_t rows, std::size_t co
   const ops::System plane1992{zazozo::cs1992};
   const ops::System from = into1965 ? plane1992 : zoneSystem;
   const ops::System to = into1965 ? zoneSystem : plane1992;
-  ops::TransformSettings settings;
+  ops::TransformSettings settings = GridSettings();
   settings.refine1965 = true;
   const ops::PointTransformation refined(from, to, settings);
   settings.refine1965 = false;
@@ -402,13 +419,13 @@ ShiftGrid ComputeShiftGrid(std::int32_t zone, GridDirection direction, double sp
   const ops::System wgs84{zazozo::csWgs84Geodetic};
   const ops::System plane1992{zazozo::cs1992};
   if (direction == GridDirection::kInto1965) {
-    RunAll(ops::PointTransformation(wgs84, plane1992), a, b);
+    RunAll(ops::PointTransformation(wgs84, plane1992, GridSettings()), a, b);
     ZoneStep(zone, true, rows, columns, a, b);
     RunProjection(zone, PJ_INV, a, b);
   } else {
     RunProjection(zone, PJ_FWD, a, b);
     ZoneStep(zone, false, rows, columns, a, b);
-    RunAll(ops::PointTransformation(plane1992, wgs84), a, b);
+    RunAll(ops::PointTransformation(plane1992, wgs84, GridSettings()), a, b);
   }
   grid.latitudeOffset.resize(count);
   grid.longitudeOffset.resize(count);
@@ -497,7 +514,7 @@ std::string ExportPipeline(const ExportRequest& request) {
     const std::filesystem::path absolute = std::filesystem::absolute(gridPath, error);
     gridInPipeline = error ? gridPath.string() : absolute.lexically_normal().string();
   }
-  const std::string pipeline = PipelineText(ends, gridInPipeline) + "\n";
+  const std::string pipeline = PipelineText(ends, gridInPipeline, request.order) + "\n";
 
   // Both outputs opened before the long computation, so a directory that
   // cannot be written is said at once.

@@ -76,9 +76,16 @@ std::string ZoneProjection(std::int32_t zone);
 // degrees to GRS80 geodetic radians, forward.
 std::string OtherEndSteps(const ops::System& other);
 
+// The order of the coordinates the pipeline takes and gives: GIS order
+// (easting, northing; longitude, latitude), or EPSG's order of these systems
+// (northing, easting; latitude, longitude), the program's own order, which
+// ogr2ogr -ct follows for layers whose CRS is an EPSG code.
+enum class AxisOrder { kGis, kEpsg };
+
 // The pipeline text; `grid` is what +grids= names (a file name for PROJ_DATA,
 // or a path).
-std::string PipelineText(const PipelineEnds& ends, const std::string& grid);
+std::string PipelineText(const PipelineEnds& ends, const std::string& grid,
+                         AxisOrder order = AxisOrder::kGis);
 
 // The area the grid covers, GRS80 degrees: the bounding box of the zone's area
 // of use (EPSG's) and of the refinement's area (zone 1: 215 km about the
@@ -118,6 +125,7 @@ struct ExportRequest {
   std::string gridDirectory = ".";  // where the grid goes
   std::string pipelinePath;         // "" or "-": standard output
   bool gridPathInPipeline = false;  // +grids= with the grid's absolute path
+  AxisOrder order = AxisOrder::kGis;
 };
 // Checks the pair, computes the grid and writes it into the directory and the
 // pipeline (one line) to its output, each under a temporary name until
