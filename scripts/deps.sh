@@ -35,6 +35,10 @@ BUILD_PACKAGES+=(pybind11-dev python3-dev python3-numpy)
 BUILD_PACKAGES+=(postgresql-server-dev-15)
 # What the tests need besides: PROJ as an independent oracle.
 TEST_PACKAGES=(libproj-dev proj-data)
+# arkusz export-proj: its shift grids are computed with libproj (a build
+# dependency, as GDAL's is); its pipelines are tested through cct and ogr2ogr.
+BUILD_PACKAGES+=(libproj-dev)
+TEST_PACKAGES+=(proj-bin gdal-bin)
 # The Python module's tests: pytest, pyproj as the oracle and benchmark peer, shapely.
 TEST_PACKAGES+=(python3-pytest python3-pyproj python3-shapely)
 # The QGIS plugin's tests: a headless QGIS 3.22 with its Python bindings and
