@@ -25,3 +25,11 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 emcmake cmake -S "$root/web" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$jobs"
+
+# The page: the packages of package-lock.json (again only when it changed),
+# then OpenLayers bundled with the page by esbuild.
+web=$root/web
+if [[ ! -e $web/node_modules/.package-lock.json || $web/package-lock.json -nt $web/node_modules/.package-lock.json ]]; then
+  (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+node "$web/build-page.mjs" "$build/page" "$build/wasm"

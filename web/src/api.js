@@ -97,20 +97,21 @@ export class Arkusz {
       if (scheme.name === outline.scheme) continue;
       const scale = nearestScale(scheme.scales, outline.scale);
       const found = this.m.overlap(outline.designation, scheme.name, scale, 0.001);
-      overlaps.push({ scheme: scheme.name, scale, ...found });
+      overlaps.push({ ...found, scheme: scheme.name, scale });
     }
     return { ...outline, family, overlaps };
   }
 
   // The sheets of a scheme and scale meeting a box of WGS84 degrees (south,
-  // west, north, east), each with its WGS84 outline; at most `limit` sheets,
-  // `more` when the view holds more.
-  grid(scheme, scale, box, limit = 600) {
+  // west, north, east), each with its WGS84 outline for drawing (each edge in
+  // `segments` parts); at most `limit` sheets, none and `more` when the view
+  // holds more.
+  grid(scheme, scale, box, limit = 600, segments = 8) {
     const [south, west, north, east] = box;
     const sheets = [];
     let more = false;
     if (scheme === '1992') {
-      const found = this.m.gridSheets('1992', 0, scale, south, west, north, east, limit);
+      const found = this.m.gridSheets('1992', 0, scale, south, west, north, east, limit, segments);
       if (found.error) return found;
       return { sheets: found.sheets, more: found.more };
     }
@@ -119,16 +120,12 @@ export class Arkusz {
       const system = `${scheme}:${zone}`;
       const planeBox = this.boxIn(system, box);
       if (!planeBox) continue;
-      const found = this.m.gridSheets(scheme, zone, scale, ...planeBox, limit - sheets.length);
+      const found = this.m.gridSheets(scheme, zone, scale, ...planeBox, limit - sheets.length, segments);
       if (found.error) return found;
       for (const sheet of found.sheets) {
         if (scheme === '1965' || this.inStrip2000(sheet)) sheets.push(sheet);
       }
-      more ||= found.more;
-      if (sheets.length >= limit) {
-        more = true;
-        break;
-      }
+      if (found.more || sheets.length > limit) return { sheets: [], more: true };
     }
     return { sheets, more };
   }
@@ -174,7 +171,8 @@ export class Arkusz {
   // as the program would: `task` 'sheet' (points of `from` to designations of
   // `scheme` and `scale`), 'transform' (points of `from` into `to`) or
   // 'bounds' (designations to bounds). Rows in input order: good ones with
-  // their results, bad ones with the program's message.
+  // their results, bad ones with the program's message; with `geometry` the
+  // sheets' WGS84 outlines too (for GeoJSON).
   list(text, task) {
     const values = task.kind === 'bounds' ? 1 : 2;
     const read = this.m.readList(text, values, Boolean(task.header), task.decimal ?? '.');
@@ -182,7 +180,7 @@ export class Arkusz {
     const rows = [];
     const geodetic = isGeodetic(task.from ?? '');
     for (const line of read.lines) {
-      const row = { line: line.line, input: line.values ?? [], text: line.text };
+      const row = { line: line.line, input: line.values ?? [], text: line.text, geometry: task.geometry };
       if (line.error) {
         row.error = line.error;
       } else if (task.kind === 'bounds') {
@@ -199,6 +197,7 @@ export class Arkusz {
         }
       }
       if (row.error) row.message = `wiersz ${row.line}: "${line.text}": ${row.error}`;
+      delete row.geometry;
       rows.push(row);
     }
     return { rows, columns: resultColumns(task) };
@@ -216,7 +215,7 @@ export class Arkusz {
       ...found.bounds.map((v) => this.format(v, precision)),
       String(found.scale),
     ];
-    row.ring = this.m.outline(found.designation, 'wgs84').outline;
+    if (row.geometry) row.ring = this.m.outline(found.designation, 'wgs84').outline;
   }
 
   sheetRow(row, task, a, b) {
@@ -227,6 +226,7 @@ export class Arkusz {
       return;
     }
     row.results = [found.designation];
+    if (!row.geometry) return;
     const outline = this.m.outline(found.designation, 'wgs84');
     if (!outline.error) row.ring = outline.outline;
   }

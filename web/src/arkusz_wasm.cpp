@@ -250,6 +250,22 @@ val Zone1965(const std::string& from, double a, double b) {
   }
 }
 
+// The areas of use of the 1965 zones (EPSG's boxes, WGS84 degrees).
+val ZoneAreas() {
+  val out = val::array();
+  for (std::int32_t zone = 1; zone <= 5; ++zone) {
+    const ops::ZoneAreaOfUse& area = ops::Zone1965AreaOfUse(zone);
+    val item = val::object();
+    item.set("zone", zone);
+    val box = val::array();
+    for (double v : {area.south, area.west, area.north, area.east}) box.call<void>("push", v);
+    item.set("box", box);
+    item.set("text", std::string(area.text));
+    out.call<void>("push", item);
+  }
+  return out;
+}
+
 // ---------------------------------------------------------------- sheets
 
 val Bounds(const std::string& designation) {
@@ -304,59 +320,117 @@ val Family(const std::string& designation) {
 
 // ---------------------------------------------------------------- grids
 
+// The outlines of sheets for drawing: each edge cut into `segments` equal
+// parts in the sheet's own system and carried into WGS84 (latitude,
+// longitude) in one run of the double engine, which is within a millimetre
+// of the reference and far quicker; a sheet with a point that does not
+// convert keeps an empty outline.
+std::vector<std::vector<ops::Point>> DrawnOutlines(const std::vector<ops::Sheet>& sheets,
+                                                   int segments) {
+  std::vector<std::vector<ops::Point>> out(sheets.size());
+  if (sheets.empty()) return out;
+  const std::size_t perSheet = 4 * static_cast<std::size_t>(segments) + 1;
+  std::vector<double> a, b;
+  a.reserve(sheets.size() * perSheet);
+  b.reserve(sheets.size() * perSheet);
+  for (const ops::Sheet& sheet : sheets) {
+    const ops::Point corners[5] = {{sheet.xmin, sheet.ymin},
+                                   {sheet.xmin, sheet.ymax},
+                                   {sheet.xmax, sheet.ymax},
+                                   {sheet.xmax, sheet.ymin},
+                                   {sheet.xmin, sheet.ymin}};
+    for (int edge = 0; edge < 4; ++edge) {
+      for (int k = 0; k < segments; ++k) {
+        const double t = static_cast<double>(k) / segments;
+        a.push_back(corners[edge].a + t * (corners[edge + 1].a - corners[edge].a));
+        b.push_back(corners[edge].b + t * (corners[edge + 1].b - corners[edge].b));
+      }
+    }
+    a.push_back(sheet.xmin);
+    b.push_back(sheet.ymin);
+  }
+  // Every sheet of one call shares its own system (one scheme and zone).
+  const ops::System own = ops::OwnSystem(sheets.front());
+  const ops::System wgs84 = ops::ParseSystem("wgs84");
+  std::vector<double> h(a.size(), std::nan("")), o1(a.size()), o2(a.size()), o3(a.size());
+  std::vector<ops::Status> status(a.size());
+  ops::TransformSettings settings;
+  settings.engine = zazozo::Engine::Double;
+  const ops::PointTransformation transformation(own, wgs84, settings);
+  transformation.Run(a.size(), a.data(), b.data(), h.data(), o1.data(), o2.data(), o3.data(),
+                     status.data());
+  for (std::size_t s = 0; s < sheets.size(); ++s) {
+    std::vector<ops::Point> ring;
+    for (std::size_t k = s * perSheet; k < (s + 1) * perSheet; ++k) {
+      if (!ops::HasResult(status[k])) {
+        ring.clear();
+        break;
+      }
+      ring.push_back({o1[k], o2[k]});
+    }
+    out[s] = std::move(ring);
+  }
+  return out;
+}
+
 // The sheets of a scheme, zone and scale whose bounds meet a box of the
 // scheme's own system (1965, 2000: X, Y in metres; 1992: latitude, longitude),
-// each with its outline in WGS84 (latitude, longitude), at most `limit` of
-// them; `more` true when the box holds more.
+// each with its outline in WGS84 (latitude, longitude) for drawing
+// (DrawnOutlines), at most `limit` of them; `more` true when the box holds
+// more.
 val GridSheets(const std::string& scheme, std::int32_t zone, std::int32_t scale, double aMin,
-               double bMin, double aMax, double bMax, std::int32_t limit) {
+               double bMin, double aMax, double bMax, std::int32_t limit, std::int32_t segments) {
   try {
     const std::optional<ops::Scheme> parsed = ops::ParseScheme(scheme);
     if (!parsed) return ErrorObject("nieznany układ arkuszy \"" + scheme + "\"");
     ops::CheckScale(*parsed, scale);
-    const ops::System wgs84 = ops::ParseSystem("wgs84");
-    val sheets = val::array();
-    std::int32_t count = 0;
+    const auto meets = [&](const ops::Sheet& sheet) {
+      return sheet.xmax >= aMin && sheet.xmin <= aMax && sheet.ymax >= bMin && sheet.ymin <= bMax;
+    };
+    const std::size_t most = static_cast<std::size_t>(std::max(limit, 0));
+    std::vector<ops::Sheet> found;
     bool more = false;
     for (const ops::Sheet& top : ops::grid::TopSheets(*parsed, zone, aMin, bMin, aMax, bMax)) {
-      if (more) break;
-      std::vector<ops::Sheet> found;
-      if (top.scale == scale) {
-        found.push_back(top);
-      } else {
-        // Only the divisions that meet the box.
-        std::vector<ops::Sheet> level{top};
-        for (std::int32_t step : ops::grid::PathTo(*parsed, scale)) {
-          if (step == top.scale) continue;
-          std::vector<ops::Sheet> next;
-          for (const ops::Sheet& sheet : level) {
+      // Down the divisions, only those that meet the box.
+      std::vector<ops::Sheet> level{top};
+      for (std::int32_t step : ops::grid::PathTo(*parsed, scale)) {
+        if (step == top.scale || more) continue;
+        std::vector<ops::Sheet> next;
+        for (const ops::Sheet& sheet : level) {
+          if (*parsed == ops::Scheme::k1992) {
+            for (const ops::Sheet& child : ops::grid::Within(sheet, step)) {
+              if (meets(child)) next.push_back(child);
+            }
+          } else {
             ops::grid::ForEachChild(sheet, step, [&](const ops::Sheet& child) {
-              if (child.xmax >= aMin && child.xmin <= aMax && child.ymax >= bMin &&
-                  child.ymin <= bMax) {
-                next.push_back(child);
-              }
+              if (meets(child)) next.push_back(child);
             });
-            if (static_cast<std::int32_t>(next.size()) > limit) break;
           }
-          level = std::move(next);
-          if (static_cast<std::int32_t>(level.size()) > limit) break;
+          // Coarser levels are fewer: this many at one means more at the last.
+          if (next.size() + found.size() > most) more = true;
+          if (more) break;
         }
-        found = std::move(level);
+        level = std::move(next);
       }
-      for (const ops::Sheet& sheet : found) {
-        if (count >= limit) {
-          more = true;
-          break;
-        }
-        if (sheet.scale != scale) continue;
-        val item = SheetObject(sheet);
-        val ring = val::array();
-        for (const ops::Point& p : ops::Outline(sheet, wgs84))
-          ring.call<void>("push", PointArray(p));
-        item.set("outline", ring);
-        sheets.call<void>("push", item);
-        ++count;
+      if (more) break;
+      for (const ops::Sheet& sheet : level) {
+        if (sheet.scale == scale && !sheet.designation.empty()) found.push_back(sheet);
       }
+      if (found.size() > most) {
+        more = true;
+        break;
+      }
+    }
+    if (more) found.clear();
+    const std::vector<std::vector<ops::Point>> outlines = DrawnOutlines(found, std::max(segments, 1));
+    val sheets = val::array();
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      if (outlines[k].empty()) continue;
+      val item = SheetObject(found[k]);
+      val ring = val::array();
+      for (const ops::Point& p : outlines[k]) ring.call<void>("push", PointArray(p));
+      item.set("outline", ring);
+      sheets.call<void>("push", item);
     }
     val out = val::object();
     out.set("sheets", sheets);
@@ -655,6 +729,7 @@ EMSCRIPTEN_BINDINGS(arkusz) {
   emscripten::function("designationMany", &DesignationMany);
   emscripten::function("allDesignations", &AllDesignations);
   emscripten::function("zone1965", &Zone1965);
+  emscripten::function("zoneAreas", &ZoneAreas);
   emscripten::function("bounds", &Bounds);
   emscripten::function("outline", &Outline);
   emscripten::function("family", &Family);

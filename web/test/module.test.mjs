@@ -202,6 +202,38 @@ describe('bounds, family and overlap of a designation', () => {
   }
 });
 
+describe('grids of a view as arkusz grid gives them', () => {
+  // Boxes off the grid lines, in each scheme's own system.
+  const GRIDS = [
+    { scheme: '2000', zone: 7, scale: 10000, box: [5965100, 7508100, 5974900, 7523900] },
+    { scheme: '2000', zone: 6, scale: 2000, box: [5905100, 6436100, 5909900, 6443900] },
+    { scheme: '1965', zone: 3, scale: 5000, box: [5965100, 3504100, 5969900, 3511900], system: '1965:3' },
+    { scheme: '1965', zone: 1, scale: 25000, box: [5600100, 4600100, 5619900, 4639900], system: '1965:1' },
+    { scheme: '1992', zone: 0, scale: 25000, box: [52.01, 20.81, 52.39, 21.29] },
+    { scheme: '1992', zone: 0, scale: 1000000, box: [49.1, 14.2, 54.8, 24.1] },
+  ];
+  for (const g of GRIDS) {
+    test(`${g.scheme} 1:${g.scale} over ${g.box.join(',')}`, () => {
+      const args = ['grid', '--scheme', g.scheme, '--scale', String(g.scale), '--bbox', g.box.join(',')];
+      if (g.system) args.push('--bbox-system', g.system, '--zone', String(g.zone));
+      const out = run(args);
+      assert.equal(out.status, 0, out.stderr);
+      const expected = out.lines.map((line) => line.split('\t')[0]).sort();
+      const found = m.gridSheets(g.scheme, g.zone, g.scale, ...g.box, 5000, 4);
+      assert.ok(!found.error, found.error);
+      assert.equal(found.more, false);
+      assert.deepEqual(found.sheets.map((s) => s.designation).sort(), expected);
+      for (const sheet of found.sheets) assert.equal(sheet.outline.length, 17);
+    });
+  }
+
+  test('a view holding more sheets than asked gives none and says so', () => {
+    const found = m.gridSheets('2000', 7, 500, 5900000, 7400000, 6000000, 7600000, 1000, 4);
+    assert.equal(found.more, true);
+    assert.equal(found.sheets.length, 0);
+  });
+});
+
 describe('points between systems', () => {
   const TARGETS = ['wgs84', 'krasovsky', '1992', '2000', '2000:5', '2000:6', '2000:7', '2000:8',
     '1965:1', '1965:2', '1965:3', '1965:4', '1965:5', '1942-6:15', '1942-6:21', '1942-3:15',
@@ -304,7 +336,7 @@ describe('lists read by the program\'s line conventions', () => {
   test('a list of designations gives the bounds of arkusz bounds, a CSV and a GeoJSON', () => {
     const text = '343.441.254.2\n7.209.22\nN-34-130-D-d-2-3-2\n343.441.254.9\n';
     const out = run(['bounds'], text);
-    const found = api.list(text, { kind: 'bounds' });
+    const found = api.list(text, { kind: 'bounds', geometry: true });
     assert.deepEqual(found.rows.slice(0, 3).map((r) => r.results.slice(1)),
       out.lines.slice(0, 3).map((l) => lastFields(l, 5)));
     const csv = toCsv(found).split('\n');
