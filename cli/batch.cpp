@@ -838,6 +838,7 @@ class Runner {
 
     sink.Commit();
     progress_.reset();
+    WriteToStderr(command_.Closing());
     if (failed_lines > 0) {
       WriteToStderr(fmt::format("błędne wiersze: {} z {}\n", failed_lines, data_lines));
       return kExitLineErrors;

@@ -180,6 +180,11 @@ class Command {
   virtual void Compute(const Layout& layout, std::span<Record> records) const = 0;
   // Writes the results of a good record.
   virtual void Write(const Layout& layout, const Record& record, LineBuilder& line) const = 0;
+  // A warning about the whole run (how many points two 1965 zones' areas
+  // held, how many went by the rigorous projection), written on standard
+  // error once every line is written and before the count of bad lines,
+  // which stays the last line; "" for none.
+  virtual std::string Closing() const { return {}; }
 };
 
 // Runs a subcommand over its input; returns the exit status. Throws

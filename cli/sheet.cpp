@@ -73,10 +73,7 @@ class Sheet : public Command {
   }
 
   // Once after the run: how many points two zones' areas of use held.
-  void Finish() const {
-    const std::string text = twoZones_.Warning("inną wskaż w --zone");
-    if (!text.empty()) std::fputs(text.c_str(), stderr);
-  }
+  std::string Closing() const override { return twoZones_.Warning("inną wskaż w --zone"); }
 
  private:
   bool Geodetic() const {
@@ -138,9 +135,7 @@ void AddSheetCommand(CLI::App& app, const ExitStatusHandler& done) {
       "  arkusz sheet --scale 10000 --from 1992 \"486000 637000\"");
   command->callback([io, done, options] {
     Sheet run(*options);
-    const int status = RunCommand(*io, run);
-    run.Finish();
-    done(status);
+    done(RunCommand(*io, run));
   });
 }
 

@@ -284,10 +284,7 @@ class Transform : public Command {
     std::int64_t count_ = 0;
     std::int64_t first_ = 0;
   };
-  void Finish() const {
-    const std::string text = unrefined_.Warning();
-    if (!text.empty()) std::fputs(text.c_str(), stderr);
-  }
+  std::string Closing() const override { return unrefined_.Warning(); }
 
  private:
   mutable Unrefined unrefined_;
@@ -395,9 +392,7 @@ void AddTransformCommand(CLI::App& app, const ExitStatusHandler& done) {
       return;
     }
     Transform run(*options);
-    const int status = RunCommand(*io, run);
-    run.Finish();
-    done(status);
+    done(RunCommand(*io, run));
   });
 }
 

@@ -78,9 +78,8 @@ class Zone : public Command {
   }
 
   // The warning about points that two zones' areas of use hold, once after the run.
-  void Finish() const {
-    const std::string text = twoZones_.Warning("drugą podaje pole druga_strefa");
-    if (!text.empty()) std::fputs(text.c_str(), stderr);
+  std::string Closing() const override {
+    return twoZones_.Warning("drugą podaje pole druga_strefa");
   }
 
  private:
@@ -119,9 +118,7 @@ void AddZoneCommand(CLI::App& app, const ExitStatusHandler& done) {
       "  arkusz zone --from 1992 \"487000 639000\"");
   command->callback([io, done, options] {
     Zone run(*options);
-    const int status = RunCommand(*io, run);
-    run.Finish();
-    done(status);
+    done(RunCommand(*io, run));
   });
 }
 

@@ -139,6 +139,34 @@ TEST(Zone1965, BeyondTheRefinementTheProjectionWhenAsked) {
   EXPECT_EQ(run.out, "");
 }
 
+// A warning about the whole run (points that two zones' areas hold, points
+// by the rigorous projection) comes after the lines' own messages and before
+// the count of bad lines, which is the last line.
+TEST(Zone1965, RunWarningsComeBeforeTheCountOfBadLines) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string warning;
+  };
+  const std::string two_zones = "54.352 18.6466\n52.2297 21.0122\nxyz\n53.0138 18.5984\n";
+  const Case cases[] = {
+      {{"zone", "--from", "wgs84"}, two_zones, "dwóch stref układu 1965: 2"},
+      {{"sheet", "--scale", "10000", "--from", "wgs84"}, two_zones, "dwóch stref układu 1965: 2"},
+      {{"transform", "--from", "wgs84", "--to", "1965:1", "--refine-beyond=projection"},
+       "50.87 24.14\nxyz\n50.5 21.0\n",
+       "--refine-beyond=projection): 1 (pierwszy w wierszu 1)"},
+  };
+  for (const Case& c : cases) {
+    const Result run = RunProgram(c.args, c.input);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::vector<std::string> lines = Lines(run.err);
+    ASSERT_GE(lines.size(), 3u) << run.err;
+    EXPECT_EQ(lines.at(0).rfind("wiersz ", 0), 0u) << run.err;
+    EXPECT_NE(lines.at(lines.size() - 2).find(c.warning), std::string::npos) << run.err;
+    EXPECT_EQ(lines.back().rfind("błędne wiersze: 1 z ", 0), 0u) << run.err;
+  }
+}
+
 // A band of points between zone 1's grid and the end of its disc, and points
 // that both grids hold (the lower zone, as before).
 TEST(Zone1965, BandBeyondZoneOnesGridGoesToZoneTwo) {
