@@ -230,9 +230,12 @@ def zone_of_layer(scheme, zone, area):
 def warn_two_zones(arkusz, scheme, zone, area, xs, ys, feedback):
     """Where the module chooses the 1965 zone of points of another system, says
     how many lay in the areas of use of two zones (the module takes the zone
-    of the nearer origin)."""
-    if scheme != "1965" or zone is not None or not xs or area.system.startswith("1965:"):
-        return
+    of the nearer origin), and returns each point's other zone (0 where only
+    one area holds it); None where the zone is not chosen so."""
+    if scheme != "1965" or zone is not None or area.system.startswith("1965:"):
+        return None
+    if not xs:
+        return []
     zones, others = long_call(arkusz.zone_1965, xs, ys, source=area.system, alternative=True,
                               feedback=feedback)
     pairs = [(z, o) for z, o in zip(zones, others) if o]
@@ -241,6 +244,7 @@ def warn_two_zones(arkusz, scheme, zone, area, xs, ys, feedback):
             "Punkty w obszarach użytkowania (EPSG) dwóch stref układu 1965: {} (pierwszy: "
             "strefa {}, druga {}); przyjęto strefę o bliższym początku, inną wskaż w ZONE."
             .format(len(pairs), pairs[0][0], pairs[0][1]))
+    return list(others)
 
 
 def geo_mapping(geometry):

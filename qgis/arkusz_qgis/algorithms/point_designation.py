@@ -27,6 +27,9 @@ from .common import (
 )
 
 FIELD_NAME = "godlo"
+# The other 1965 zone whose area of use holds a point, as `arkusz zone --from`
+# names it; added where the module chooses the zone by the areas of use.
+SECOND_ZONE_NAME = "druga_strefa"
 
 
 class PointDesignation(ArkuszAlgorithm):
@@ -57,7 +60,8 @@ class PointDesignation(ArkuszAlgorithm):
             "<b>Strefa układu 1965</b> (ZONE): 1–5 (tylko dla układu 1965), albo 0: warstwa "
             "w strefie układu 1965 bierze swoją strefę, inna — strefę każdego punktu: tę, "
             "której obszar użytkowania (EPSG) go obejmuje, a gdy obejmują go obszary dwóch "
-            "stref — tę o bliższym początku (z ostrzeżeniem w dzienniku).\n\n"
+            "stref — tę o bliższym początku (z ostrzeżeniem w dzienniku), a drugą podaje "
+            "pole druga_strefa (puste, gdy obszar jednej strefy), jak arkusz zone --from.\n\n"
             "Skala, której układ nie ma, albo zła strefa — algorytm odmawia, jak program "
             "arkusz, zanim cokolwiek zapisze.\n\n"
             "Przykład: punkt X = 5965251, Y = 3511601 w EPSG:2173 (strefa 3), układ 1965, "
@@ -110,15 +114,23 @@ class PointDesignation(ArkuszAlgorithm):
 
         designations = long_call(arkusz.sheet_of, xs, ys, scale, scheme=scheme, zone=zone,
                                  source=area.system, feedback=feedback) if xs else []
-        warn_two_zones(arkusz, scheme, zone, area, xs, ys, feedback)
+        others = warn_two_zones(arkusz, scheme, zone, area, xs, ys, feedback)
         feedback.setProgress(50)
         per_feature = [[] for _ in features]
         for owner, designation in zip(owners, designations):
             if designation and designation not in per_feature[owner]:
                 per_feature[owner].append(designation)
         values = [", ".join(names) if names else None for names in per_feature]
+        # The other zone of a feature: that of its first point two areas hold.
+        second = [None] * len(features)
+        for owner, other in zip(owners, others or []):
+            if other and second[owner] is None:
+                second[owner] = int(other)
 
         fields, index = self._fields(source.fields(), values, feedback)
+        second_index = None
+        if others is not None:
+            second_index = self._second_zone_field(fields, feedback)
         outside = empty = 0
         out = []
         for number, (feature, value) in enumerate(zip(features, values)):
@@ -129,6 +141,8 @@ class PointDesignation(ArkuszAlgorithm):
             attributes = feature.attributes()
             attributes += [None] * (fields.count() - len(attributes))
             attributes[index] = value
+            if second_index is not None:
+                attributes[second_index] = second[number]
             if feature.hasGeometry() and feature.geometry().isEmpty():
                 empty += 1
             elif feature.hasGeometry() and value is None:
@@ -145,6 +159,24 @@ class PointDesignation(ArkuszAlgorithm):
         dest = SinkWriter(self, parameters, context, feedback).write(
             fields, source.wkbType(), source.sourceCrs(), out)
         return {self.OUTPUT: dest}
+
+    @staticmethod
+    def _second_zone_field(fields, feedback):
+        """Appends an integer field for the other zone (druga_strefa, or the
+        first free druga_strefa_N beside a field of that name) and returns
+        its index."""
+        name = SECOND_ZONE_NAME
+        taken = {n.lower() for n in fields.names()}
+        number = 0
+        while name in taken:
+            number += 1
+            name = "{}_{}".format(SECOND_ZONE_NAME, number)
+        if name != SECOND_ZONE_NAME:
+            feedback.pushWarning(
+                "Warstwa ma już pole druga_strefa: zostaje, a druga strefa jest w nowym polu "
+                "{}.".format(name))
+        fields.append(QgsField(name, QVariant.Int, "Integer"))
+        return fields.count() - 1
 
     @staticmethod
     def _fields(fields, values, feedback):
