@@ -715,7 +715,7 @@ def _points(x, y):
 
 def sheet_of(
     x, y, scale, scheme="1965", zone=None, source=None, *, refine=True, errcheck=False,
-    cancel=None,
+    cancel=None, alternative=False,
 ):
     """The designation of the sheet of a scale that holds each point.
 
@@ -739,6 +739,11 @@ def sheet_of(
         that no sheet holds, instead of giving None.
     cancel: None, or a callable without arguments asked between blocks of
         points; when it answers true the call raises ``Cancelled``.
+    alternative: also return, for each point, its sheet in the other 1965
+        zone whose area of use holds it (``zone_1965(..., alternative=True)``),
+        None where no other zone's area holds it, for another scheme, and
+        where ``zone`` is given: the call then returns a pair (designations,
+        alternatives) of the same kind.
 
     A point on a grid line belongs to the sheet the scheme gives it
     (south < X <= north, west <= Y < east). Returns a str (or None) for a
@@ -761,11 +766,31 @@ def sheet_of(
         for index, reason in enumerate(reasons):
             if reason is not None:
                 raise ValueError(f"punkt {index}: {reason}")
-    if kind == "scalar":
-        return result[0]
-    if ax.ndim <= 1:
-        return result
-    return numpy.array(result, dtype=object).reshape(ax.shape).tolist()
+
+    def shaped(values):
+        if kind == "scalar":
+            return values[0]
+        if ax.ndim <= 1:
+            return values
+        return numpy.array(values, dtype=object).reshape(ax.shape).tolist()
+
+    if not alternative:
+        return shaped(result)
+    others = [None] * len(result)
+    if str(scheme) == "1965" and not zone:
+        _, zones = zone_1965(ax.reshape(-1), ay.reshape(-1), source, refine=refine,
+                             cancel=cancel, alternative=True)
+        if mask is not None:
+            zones[mask.reshape(-1)] = 0
+        for other in numpy.unique(zones[zones != 0]):
+            where = numpy.flatnonzero(zones == other)
+            found, _ = _arkusz._sheets_of_points(
+                ax.reshape(-1)[where], ay.reshape(-1)[where], int(scale), "1965", int(other),
+                None if source is None else str(source), bool(refine), cancel,
+            )
+            for index, designation in zip(where, found):
+                others[index] = designation
+    return shaped(result), shaped(others)
 
 
 def zone_1965(x, y, source=None, *, refine=True, cancel=None, alternative=False):
