@@ -20,6 +20,7 @@ struct ExportOptions {
   std::string gridDirectory = ".";
   bool gridPath = false;
   std::string order = "gis";
+  bool crsPair = false;
 };
 
 int RunExport(const ExportOptions& options) {
@@ -29,6 +30,7 @@ int RunExport(const ExportOptions& options) {
   request.gridDirectory = options.gridDirectory.empty() ? "." : options.gridDirectory;
   request.pipelinePath = options.output;
   request.gridPathInPipeline = options.gridPath;
+  request.crsPair = options.crsPair;
   request.order = options.order == "epsg" ? projgrid::AxisOrder::kEpsg : projgrid::AxisOrder::kGis;
   try {
     projgrid::ExportPipeline(request);
@@ -62,6 +64,11 @@ void AddExportProjCommand(CLI::App& app, const ExitStatusHandler& done) {
                    "północna, Y wschodnia; szerokość, długość), np. dla ogr2ogr -ct z warstwą "
                    "w układzie o kodzie EPSG")
       ->check(CLI::IsMember({"gis", "epsg"}));
+  command->add_flag(
+      "--crs-pair", options->crsPair,
+      "Zamiast potoku dwa wiersze: układ źródłowy i docelowy (napisy PROJ, źródłowy związany z "
+      "siatką przez +nadgrids, docelowy przez +nadgrids=@null), dla programów, które przyjmują "
+      "układy, a nie potok, np. ST_Transform(geom, from_proj, to_proj) w PostGIS 3.3");
   command->footer(
       "Jeden koniec to strefa układu 1965 (1965:1..5), drugi 1992, 2000:5..8 albo wgs84 "
       "(stopnie). Potok przyjmuje i podaje współrzędne w kolejności GIS: wschodnia, północna "

@@ -240,6 +240,24 @@ std::string PipelineText(const PipelineEnds& ends, const std::string& grid, Axis
          inverted(otherSteps) + swap;
 }
 
+std::string CrsPairText(const PipelineEnds& ends, const std::string& grid) {
+  const bool from1965 = ends.from.system == zazozo::cs1965;
+  const ops::System& other = from1965 ? ends.to : ends.from;
+  const std::string zone = ZoneProjection(ends.zone);
+  std::string otherCrs = OtherEndSteps(other);
+  if (other.system == zazozo::csWgs84Geodetic) {
+    otherCrs = "+proj=longlat +ellps=GRS80";
+  } else {
+    otherCrs = otherCrs.substr(5) + " +units=m";  // the projection, "+inv " taken away
+  }
+  const std::string zoneCrs = zone + " +units=m";
+  const std::string tail = " +no_defs +type=crs";
+  const std::string bound = " +nadgrids=" + grid + tail;
+  const std::string unshifted = " +nadgrids=@null" + tail;
+  return from1965 ? zoneCrs + bound + "\n" + otherCrs + unshifted
+                  : otherCrs + bound + "\n" + zoneCrs + unshifted;
+}
+
 GeodeticBox ZoneGridArea(std::int32_t zone) {
   const ops::ZoneAreaOfUse& use = ops::Zone1965AreaOfUse(zone);
   GeodeticBox box{use.south, use.west, use.north, use.east};
@@ -514,7 +532,10 @@ std::string ExportPipeline(const ExportRequest& request) {
     const std::filesystem::path absolute = std::filesystem::absolute(gridPath, error);
     gridInPipeline = error ? gridPath.string() : absolute.lexically_normal().string();
   }
-  const std::string pipeline = PipelineText(ends, gridInPipeline, request.order) + "\n";
+  const std::string pipeline =
+      (request.crsPair ? CrsPairText(ends, gridInPipeline)
+                       : PipelineText(ends, gridInPipeline, request.order)) +
+      "\n";
 
   // Both outputs opened before the long computation, so a directory that
   // cannot be written is said at once.

@@ -87,6 +87,13 @@ enum class AxisOrder { kGis, kEpsg };
 std::string PipelineText(const PipelineEnds& ends, const std::string& grid,
                          AxisOrder order = AxisOrder::kGis);
 
+// The same transformation as two CRSs for software that takes CRSs but no
+// pipeline (PostGIS 3.3's ST_Transform(geom, from_proj, to_proj)): the
+// source bound to WGS84 by the grid (+nadgrids), the target by no shift
+// (+nadgrids=@null), so that PROJ's route between them is the pipeline's
+// (GIS order). Two lines, source first.
+std::string CrsPairText(const PipelineEnds& ends, const std::string& grid);
+
 // The area the grid covers, GRS80 degrees: the bounding box of the zone's area
 // of use (EPSG's) and of the refinement's area (zone 1: 215 km about the
 // origin; zone 5: the tables' box; zones 2 to 4, whose refinement holds
@@ -126,6 +133,7 @@ struct ExportRequest {
   std::string pipelinePath;         // "" or "-": standard output
   bool gridPathInPipeline = false;  // +grids= with the grid's absolute path
   AxisOrder order = AxisOrder::kGis;
+  bool crsPair = false;  // CrsPairText in place of the pipeline
 };
 // Checks the pair, computes the grid and writes it into the directory and the
 // pipeline (one line) to its output, each under a temporary name until

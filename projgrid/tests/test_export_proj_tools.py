@@ -309,3 +309,24 @@ def test_files_written_whole_and_replaced(tmp_path):
     assert text.count("\n") == 1
     assert "+proj=hgridshift +grids=arkusz_1965_5_inv.tif" in text
     assert text.rstrip().endswith("+proj=unitconvert +xy_in=rad +xy_out=deg")
+
+
+@pytest.mark.parametrize("zone", ZONES)
+def test_crs_pair_reproduces_the_program(zones, zone, tmp_path):
+    """--crs-pair: the source CRS bound to the grid, the target unshifted;
+    PROJ's route between them (pyproj.Transformer.from_crs, as PostGIS 3.3's
+    ST_Transform(geom, from_proj, to_proj) takes it) is the pipeline's."""
+    z = zones[0][zone]
+    cases = {(s, t): (p, e) for s, t, p, e in z.cases}
+    for source, target in (("1992", z.system), (z.system, "1992"),
+                           ("wgs84", z.system), (z.system, "wgs84")):
+        points, expected = cases[(source, target)]
+        done = run([ARKUSZ, "export-proj", "--from", source, "--to", target,
+                    "--crs-pair", "--grid-path", "--grid-dir", str(tmp_path)])
+        assert done.returncode == 0, done.stderr
+        lines = done.stdout.splitlines()
+        assert len(lines) == 2 and "+nadgrids=@null" in lines[1]
+        transformer = pyproj.Transformer.from_crs(lines[0], lines[1], always_xy=True)
+        x, y = transformer.transform(points[:, 1], points[:, 0], errcheck=True)
+        report("pyproj from_crs", zone, source, target, points,
+               ground_error(target, expected, np.column_stack([y, x])))
