@@ -129,6 +129,7 @@ async function drawGrid() {
     return;
   }
   const started = performance.now();
+  const zoom = map.getView().getZoom();
   const found = await ask('grid', scheme, scale, box, 600);
   if (request !== gridRequest) return;
   if (found.error) {
@@ -144,10 +145,12 @@ async function drawGrid() {
     zone: sheet.zone,
   })));
   const shown = `1:${found.scale.toLocaleString('pl-PL')}`;
-  $('grid-note').textContent = found.scale === found.asked
+  $('grid-note').textContent = found.more
+    ? `Za dużo arkuszy ${scheme} w widoku nawet w skali ${shown}; przybliż mapę.`
+    : found.scale === found.asked
     ? `Arkusze ${scheme} ${shown} w widoku: ${found.sheets.length}.`
     : `Za dużo arkuszy 1:${found.asked.toLocaleString('pl-PL')} w widoku: pokazano ${shown} (${found.sheets.length}); przybliż mapę.`;
-  window.arkuszPage.grid = { scheme, scale: found.scale, asked: found.asked, count: found.sheets.length,
+  window.arkuszPage.grid = { scheme, zoom, scale: found.scale, asked: found.asked, count: found.sheets.length,
     milliseconds: performance.now() - started };
 }
 
@@ -359,6 +362,11 @@ async function runList() {
     decimal: $('list-decimal').value,
     header: $('list-header').checked,
   };
+  if (kind === 'transform' && !task.from) {
+    $('list-summary').textContent = 'Wybierz układ punktów listy.';
+    window.arkuszPage.list = { error: $('list-summary').textContent };
+    return;
+  }
   $('list-summary').textContent = 'Liczenie…';
   $('list-csv').disabled = true;
   $('list-geojson').disabled = true;
@@ -419,7 +427,9 @@ async function start() {
   for (const id of ['point-system', 'list-from', 'list-to']) {
     $(id).replaceChildren(...systems.map((s) => new Option(s.epsg ? `${s.name} (EPSG:${s.epsg})` : s.name, s.name)));
   }
-  $('list-from').value = '2000:7';
+  // Points of a list for designations are by default in the scheme's own plane.
+  $('list-from').prepend(new Option('płaski układu arkuszy (X, Y)', ''));
+  $('list-from').value = '';
   $('list-to').value = 'wgs84';
   fillScales($('grid-scale'), $('grid-scheme').value, 10000);
   fillScales($('list-scale'), $('list-scheme').value, 10000);

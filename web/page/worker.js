@@ -6,6 +6,8 @@ import { Arkusz, toCsv, toGeoJson } from '../src/api.js';
 // Rows of a list sent back to be shown; the whole list stays here for the
 // downloads.
 const SHOWN_ROWS = 500;
+// The most sheets of a scheme's coarsest scale drawn at once.
+const COARSEST_LIMIT = 2500;
 
 let api;
 let lastList = null;
@@ -31,12 +33,13 @@ const handlers = {
     return found;
   },
   // The grid of the view at the scale asked, or the next coarser one where the
-  // view holds more than `limit` sheets.
+  // view holds more than `limit` sheets (at the coarsest scale, up to
+  // COARSEST_LIMIT; beyond that none, and `more`).
   grid: (scheme, scale, box, limit) => {
     const scales = api.schemes.find((s) => s.name === scheme).scales;
     let k = scales.indexOf(scale);
     for (; k >= 0; --k) {
-      const found = api.grid(scheme, scales[k], box, limit);
+      const found = api.grid(scheme, scales[k], box, k === 0 ? COARSEST_LIMIT : limit);
       if (found.error) return found;
       if (!found.more || k === 0) return { ...found, scale: scales[k], asked: scale };
     }

@@ -118,7 +118,11 @@ export class Arkusz {
     const zones = scheme === '1965' ? [1, 2, 3, 4, 5] : [5, 6, 7, 8];
     for (const zone of zones) {
       const system = `${scheme}:${zone}`;
-      const planeBox = this.boxIn(system, box);
+      // A 1965 zone's grid is drawn over its area of use (beyond it the
+      // refinement refuses points), a little widened.
+      const zoneBox = scheme === '1965' ? this.zoneBox(zone, box) : box;
+      if (!zoneBox) continue;
+      const planeBox = this.boxIn(system, zoneBox);
       if (!planeBox) continue;
       const found = this.m.gridSheets(scheme, zone, scale, ...planeBox, limit - sheets.length, segments);
       if (found.error) return found;
@@ -128,6 +132,16 @@ export class Arkusz {
       if (found.more || sheets.length > limit) return { sheets: [], more: true };
     }
     return { sheets, more };
+  }
+
+  // The part of a WGS84 box within a 1965 zone's area of use widened by
+  // 0.2°, null when none.
+  zoneBox(zone, [south, west, north, east]) {
+    this.zoneAreas ??= this.m.zoneAreas();
+    const [s, w, n, e] = this.zoneAreas[zone - 1].box;
+    const margin = 0.2;
+    const out = [Math.max(south, s - margin), Math.max(west, w - margin), Math.min(north, n + margin), Math.min(east, e + margin)];
+    return out[0] < out[2] && out[1] < out[3] ? out : null;
   }
 
   // A 2000 sheet is drawn in its zone's strip only (its centre's longitude
@@ -219,7 +233,8 @@ export class Arkusz {
   }
 
   sheetRow(row, task, a, b) {
-    const from = task.from === task.scheme ? '' : task.from;
+    // The scheme's own plane: no system, or the scheme's own name.
+    const from = !task.from || task.from === task.scheme ? '' : task.from;
     const found = this.m.designation(task.scheme, Number(task.scale), 0, from, a, b);
     if (found.error) {
       row.error = found.error;
