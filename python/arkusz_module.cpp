@@ -13,6 +13,10 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -64,6 +68,8 @@ class CancelledError : public std::runtime_error {
 // looks for Ctrl-C and cancel(), and all the memory a call takes besides its
 // results.
 constexpr std::size_t kTransformBlock = 65536;
+// The points a thread takes at a time when a call is shared among threads.
+constexpr std::size_t kThreadChunk = 4096;
 constexpr std::size_t kPointBlock = 8192;
 
 // GDAL's messages (warnings of an unclosed ring, errors of a geometry it
@@ -342,9 +348,13 @@ using StatusArray = py::array_t<std::int8_t, py::array::c_style>;
 // results are dropped. Block by block, each without the interpreter lock, so
 // that the memory a call takes besides its results is a block's, and Ctrl-C
 // and cancel() are looked for between blocks.
+// Each block is shared among `threads` threads (0: every core) in chunks
+// of kThreadChunk points; the results are those of one thread, bit for bit.
 void TransformArrays(const Transformation& transformation, DoubleArray in1, DoubleArray in2,
                      std::optional<DoubleArray> in3, DoubleArray out1, DoubleArray out2,
-                     std::optional<DoubleArray> out3, StatusArray status, py::object cancel) {
+                     std::optional<DoubleArray> out3, StatusArray status, py::object cancel,
+                     int threads) {
+  if (threads < 0) throw InputError("threads: podaj liczbę wątków (co najmniej 1) albo None");
   Stop stop(std::move(cancel));
   const auto count = static_cast<std::size_t>(in1.size());
   for (const py::ssize_t size :
@@ -364,15 +374,35 @@ void TransformArrays(const Transformation& transformation, DoubleArray in1, Doub
   const std::size_t block = std::min(count, kTransformBlock);
   std::vector<double> no_heights(p_in3 ? 0 : block, std::numeric_limits<double>::quiet_NaN());
   std::vector<double> dropped(p_out3 ? 0 : block);
-  std::vector<ops::Status> states;
+  // One chunk of the block [start, start + n): its points from `first` on.
+  const auto run = [&](std::size_t start, std::size_t first, std::size_t n) {
+    std::vector<ops::Status> states;
+    const std::size_t at = start + first;
+    transformation.Run(n, p_in1 + at, p_in2 + at, p_in3 ? p_in3 + at : no_heights.data() + first,
+                       p_out1 + at, p_out2 + at, p_out3 ? p_out3 + at : dropped.data() + first,
+                       p_status + at, states);
+  };
+  std::optional<tbb::task_arena> arena;
+  if (threads != 1 && count > kThreadChunk) {
+    arena.emplace(threads == 0 ? tbb::task_arena::automatic : threads);
+  }
   stop.Check();
   for (std::size_t start = 0; start < count; start += block) {
     const std::size_t n = std::min(block, count - start);
     {
       py::gil_scoped_release release;
-      transformation.Run(n, p_in1 + start, p_in2 + start, p_in3 ? p_in3 + start : no_heights.data(),
-                         p_out1 + start, p_out2 + start, p_out3 ? p_out3 + start : dropped.data(),
-                         p_status + start, states);
+      if (!arena) {
+        run(start, 0, n);
+      } else {
+        arena->execute([&] {
+          tbb::parallel_for(
+              tbb::blocked_range<std::size_t>(0, n, kThreadChunk),
+              [&](const tbb::blocked_range<std::size_t>& chunk) {
+                run(start, chunk.begin(), chunk.size());
+              },
+              tbb::simple_partitioner());
+        });
+      }
     }
     stop.Check();
   }
@@ -831,7 +861,7 @@ PYBIND11_MODULE(_arkusz, m) {
       .def("reason", &Transformation::reason, py::arg("code"));
   m.def("_transform", &TransformArrays, py::arg("transformation"), py::arg("in1"), py::arg("in2"),
         py::arg("in3").none(true), py::arg("out1"), py::arg("out2"), py::arg("out3").none(true),
-        py::arg("status"), py::arg("cancel").none(true));
+        py::arg("status"), py::arg("cancel").none(true), py::arg("threads") = 1);
 
   py::class_<ops::Sheet>(m, "Sheet", R"doc(
 Arkusz mapy (a map sheet) of the 1965, 2000 or 1992 scheme.

@@ -496,7 +496,8 @@ class Transformer:
         )
 
     def transform(
-        self, x, y, h=None, *, inplace=False, return_status=False, errcheck=False, cancel=None
+        self, x, y, h=None, *, inplace=False, return_status=False, errcheck=False, cancel=None,
+        threads=None,
     ):
         """Transforms points; returns ``(x, y)``, or ``(x, y, h)`` when h is given.
 
@@ -539,6 +540,9 @@ class Transformer:
         cancel: None, or a callable without arguments asked between blocks
             of points (QGIS: ``feedback.isCanceled``); when it answers true
             the call raises ``Cancelled``.
+        threads: how many threads share the work: None (the default) every
+            core, 1 this thread alone, n at most n. The results are the same,
+            bit for bit, whatever the number.
 
         A point that cannot be transformed comes back as ``inf`` in every
         coordinate; its status (int8, shaped as x) is 0 for a result or the
@@ -547,8 +551,8 @@ class Transformer:
         it comes back masked in every result (with the data given) and its
         status masked too, and errcheck passes it by. Wrong shapes or types
         raise ValueError or TypeError. The work runs in C++ without the
-        interpreter lock, in blocks of 65 536 points, Ctrl-C and cancel
-        looked for between them.
+        interpreter lock, in blocks of 65 536 points (each shared among the
+        threads), Ctrl-C and cancel looked for between them.
         """
         kind = _kind(x)
         mask = _mask(x, y, h)
@@ -581,6 +585,12 @@ class Transformer:
             )
         out1, out2 = _empty(shape), _empty(shape)
         out3 = _empty(shape) if in3 is not None else None
+        if threads is not None and (
+            isinstance(threads, bool) or not isinstance(threads, numbers.Integral) or threads < 1
+        ):
+            raise ValueError(
+                f"threads: podaj liczbę wątków (co najmniej 1) albo None (jest {threads!r})"
+            )
         status = _empty(shape, numpy.int8, numpy.zeros)
         _arkusz._transform(
             self._core,
@@ -592,6 +602,7 @@ class Transformer:
             None if out3 is None else out3.reshape(-1),
             status.reshape(-1),
             cancel,
+            0 if threads is None else int(threads),
         )
         results = [(out1, in1), (out2, in2)] + ([(out3, in3)] if in3 is not None else [])
         if mask is not None:
@@ -1077,7 +1088,9 @@ def overlap(
     )
 
 
-# Fitting to control points (arkusz/_fit.py): fit, load_fit, FitResult, FitTransformation.
-from ._fit import *  # noqa: E402,F401,F403
-from ._fit import __all__ as _fit_names  # noqa: E402
-__all__ += _fit_names
+# Fitting to control points (arkusz/_fit.py).
+from ._fit import (  # noqa: E402
+    ExcludedPoint, FitResult, FitTransformation, SearchStep, fit, load_fit,
+)
+
+__all__ += ["ExcludedPoint", "FitResult", "FitTransformation", "SearchStep", "fit", "load_fit"]

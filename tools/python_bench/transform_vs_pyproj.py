@@ -3,7 +3,8 @@
 The same 1 000 000-point arrays, the same operations (1992 -> 2000:7,
 WGS84 -> 1992, WGS84 -> 2000:7), both measured in the same run, best of a
 few repeats each, interleaved so that a busy machine hurts both alike.
-Prints one line per operation with the time per point and the ratio
+Prints one line per operation, engine and thread count (one thread, every
+core; pyproj runs on one) with the time per point and the ratio
 (arkusz / pyproj; below 1 is faster than pyproj).
 
 Run with the module on the path, e.g.
@@ -57,7 +58,7 @@ def main():
     rng = numpy.random.default_rng(1)
     print(f"{args.points} punktów, najlepszy z {args.repeats} pomiarów")
     print(
-        f"{'operacja':<18}{'silnik':<10}{'arkusz ns/pkt':>15}{'pyproj ns/pkt':>15}"
+        f"{'operacja':<18}{'silnik':<10}{'wątki':<7}{'arkusz ns/pkt':>15}{'pyproj ns/pkt':>15}"
         f"{'arkusz/pyproj':>15}"
     )
     for (name, source, target, oracle_source, oracle_target), engine in (
@@ -70,15 +71,22 @@ def main():
         pa, pb = theirs.transform(x, y)
         assert not ours.status.any()
         difference = max(numpy.abs(a - pa).max(), numpy.abs(b - pb).max())
-        t_ours = t_theirs = float("inf")
+        # pyproj on one thread against ours on one and on every core.
+        t_ours = {1: float("inf"), None: float("inf")}
+        t_theirs = float("inf")
         for _ in range(args.repeats):
-            t_ours = min(t_ours, best_time(lambda: ours.transform(x, y), 1))
+            for threads in t_ours:
+                t_ours[threads] = min(
+                    t_ours[threads], best_time(lambda: ours.transform(x, y, threads=threads), 1)
+                )
             t_theirs = min(t_theirs, best_time(lambda: theirs.transform(x, y), 1))
-        print(
-            f"{name:<18}{engine:<10}{t_ours / args.points * 1e9:>15.1f}"
-            f"{t_theirs / args.points * 1e9:>15.1f}"
-            f"{t_ours / t_theirs:>15.2f}   (największa różnica {difference * 1000:.4f} mm)"
-        )
+        for threads, seconds in t_ours.items():
+            print(
+                f"{name:<18}{engine:<10}{'1' if threads else 'wszystkie':<7}"
+                f"{seconds / args.points * 1e9:>15.1f}"
+                f"{t_theirs / args.points * 1e9:>15.1f}"
+                f"{seconds / t_theirs:>15.2f}   (największa różnica {difference * 1000:.4f} mm)"
+            )
 
 
 if __name__ == "__main__":
