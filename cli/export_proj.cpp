@@ -21,6 +21,7 @@ struct ExportOptions {
   bool gridPath = false;
   std::string order = "gis";
   bool crsPair = false;
+  bool noGrid = false;
 };
 
 int RunExport(const ExportOptions& options) {
@@ -31,6 +32,7 @@ int RunExport(const ExportOptions& options) {
   request.pipelinePath = options.output;
   request.gridPathInPipeline = options.gridPath;
   request.crsPair = options.crsPair;
+  request.writeGrid = !options.noGrid;
   request.order = options.order == "epsg" ? projgrid::AxisOrder::kEpsg : projgrid::AxisOrder::kGis;
   try {
     projgrid::ExportPipeline(request);
@@ -69,6 +71,9 @@ void AddExportProjCommand(CLI::App& app, const ExitStatusHandler& done) {
       "Zamiast potoku dwa wiersze: układ źródłowy i docelowy (napisy PROJ, źródłowy związany z "
       "siatką przez +nadgrids, docelowy przez +nadgrids=@null), dla programów, które przyjmują "
       "układy, a nie potok, np. ST_Transform(geom, from_proj, to_proj) w PostGIS 3.3");
+  command->add_flag("--no-grid", options->noGrid,
+                    "Sam potok, bez liczenia i zapisu siatki: siatka strefy w tym kierunku (ta "
+                    "sama dla 1992, 2000 i wgs84) jest już zapisana");
   command->footer(
       "Jeden koniec to strefa układu 1965 (1965:1..5), drugi 1992, 2000:5..8 albo wgs84 "
       "(stopnie). Potok przyjmuje i podaje współrzędne w kolejności GIS: wschodnia, północna "

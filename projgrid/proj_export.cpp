@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -539,12 +540,12 @@ std::string ExportPipeline(const ExportRequest& request) {
 
   // Both outputs opened before the long computation, so a directory that
   // cannot be written is said at once.
-  platform::OutputDirectory gridOutput(gridPath.string());
+  std::optional<platform::OutputDirectory> gridOutput;
+  if (request.writeGrid) gridOutput.emplace(gridPath.string());
   platform::OutputFile pipelineOutput(request.pipelinePath);
-  const ShiftGrid grid = ComputeShiftGrid(ends.zone, direction);
-  WriteShiftGrid(grid, gridOutput.file());
+  if (gridOutput) WriteShiftGrid(ComputeShiftGrid(ends.zone, direction), gridOutput->file());
   pipelineOutput.Write(pipeline);
-  gridOutput.Commit();
+  if (gridOutput) gridOutput->Commit();
   pipelineOutput.Commit();
   return gridPath.string();
 }

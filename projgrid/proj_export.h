@@ -45,7 +45,7 @@ using Error = ops::Error;
 
 // Distance between the grid's nodes, degrees of latitude and of longitude:
 // chosen from the measured error of the interpolation (docs/proj.md).
-inline constexpr double kNodeSpacing = 1.0 / 30;  // 2 arc-minutes
+inline constexpr double kNodeSpacing = 1.0 / 60;  // 1 arc-minute
 // Nodes beyond the zone's area on every side.
 inline constexpr int kMarginNodes = 3;
 
@@ -133,7 +133,8 @@ struct ExportRequest {
   std::string pipelinePath;         // "" or "-": standard output
   bool gridPathInPipeline = false;  // +grids= with the grid's absolute path
   AxisOrder order = AxisOrder::kGis;
-  bool crsPair = false;  // CrsPairText in place of the pipeline
+  bool crsPair = false;   // CrsPairText in place of the pipeline
+  bool writeGrid = true;  // false: the pipeline alone (its grid written before)
 };
 // Checks the pair, computes the grid and writes it into the directory and the
 // pipeline (one line) to its output, each under a temporary name until

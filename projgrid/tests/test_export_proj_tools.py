@@ -76,12 +76,16 @@ class Zone:
         self.system = f"1965:{zone}"
         pairs = [pair for other in OTHERS
                  for pair in ((other, self.system), (self.system, other))]
-        # Two at a time into one directory: each grid is written under a
-        # temporary name and renamed, so the last whole one stays.
+        # The grids with the 1992 pipelines (both at once, into one
+        # directory), the other pipelines after them with --no-grid.
         with ThreadPoolExecutor(max_workers=2) as pool:
-            exports = pool.map(lambda pair: run(
+            exports = list(pool.map(lambda pair: run(
                 [ARKUSZ, "export-proj", "--from", pair[0], "--to", pair[1],
-                 "--grid-dir", directory]), pairs)
+                 "--grid-dir", directory] + ([] if "1992" in pair else ["--no-grid"])),
+                pairs[:2]))
+            exports += pool.map(lambda pair: run(
+                [ARKUSZ, "export-proj", "--from", pair[0], "--to", pair[1],
+                 "--grid-dir", directory, "--no-grid"]), pairs[2:])
         self.pipelines = {}
         for pair, done in zip(pairs, exports):
             assert done.returncode == 0, done.stderr
@@ -287,6 +291,14 @@ def test_bad_input_writes_nothing(tmp_path, args, status, message):
     assert done.stderr.startswith("arkusz: ")
     assert done.stdout == ""
     assert list(tmp_path.iterdir()) == []
+
+
+def test_no_grid_writes_the_pipeline_alone(tmp_path):
+    done = run([ARKUSZ, "export-proj", "--from", "2000:7", "--to", "1965:2",
+                "--no-grid", "-o", "potok.txt"], cwd=tmp_path)
+    assert done.returncode == 0, done.stderr
+    assert [p.name for p in tmp_path.iterdir()] == ["potok.txt"]
+    assert "+grids=arkusz_1965_2.tif" in (tmp_path / "potok.txt").read_text()
 
 
 def test_files_written_whole_and_replaced(tmp_path):
