@@ -181,15 +181,7 @@ ops::TransformSettings Settings(std::optional<bool> refine, const std::string& a
   } else {
     throw InputError("nieznany zapis kątów \"" + angles + "\" (deg albo dms-packed)");
   }
-  const std::optional<zazozo::Engine> found = ops::FindEngine(engine);
-  if (!found) {
-    std::string names;
-    for (const std::string& name : ops::EngineNames()) {
-      names += (names.empty() ? "" : " albo ") + name;
-    }
-    throw InputError("nieznany silnik obliczeń \"" + engine + "\" (" + names + ")");
-  }
-  settings.engine = *found;
+  settings.engine = ops::ParseEngine(engine);
   settings.refine1965 = refine;
   return settings;
 }
