@@ -33,6 +33,9 @@ BUILD_PACKAGES+=(libgdal-dev gdal-bin)
 BUILD_PACKAGES+=(pybind11-dev python3-dev python3-numpy)
 # The PostgreSQL extension: the server's headers and pg_config.
 BUILD_PACKAGES+=(postgresql-server-dev-15)
+# The web page: its WebAssembly module (Debian's emscripten, with the prebuilt
+# system libraries it ships) and Node, which builds the page and runs its tests.
+BUILD_PACKAGES+=(emscripten nodejs)
 # What the tests need besides: PROJ as an independent oracle.
 TEST_PACKAGES=(libproj-dev proj-data)
 # arkusz export-proj: its shift grids are computed with libproj (a build
@@ -47,7 +50,15 @@ TEST_PACKAGES+=(qgis python3-qgis qgis-providers)
 # The PostgreSQL extension's tests: a throwaway cluster of PostgreSQL 15 with
 # PostGIS, psycopg2.
 TEST_PACKAGES+=(postgresql-15 postgresql-15-postgis-3 python3-psycopg2)
+# The web page's browser tests: Debian's chromium, headless.
+TEST_PACKAGES+=(chromium)
 # The module across processes: Dask and its distributed scheduler, pandas.
 TEST_PACKAGES+=(python3-dask python3-distributed python3-pandas)
 # What the fuzz targets need: clang and its libFuzzer and sanitizer run-times.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
+# npm for the web page's packages (npm ci from web/package-lock.json): the one
+# that comes with Node where it does (NodeSource's nodejs), Debian's otherwise.
+ensure_npm() {
+  command -v npm >/dev/null || ensure_packages npm
+}

@@ -168,7 +168,7 @@ export class Arkusz {
         lon.push(west + ((east - west) * j) / steps);
       }
     }
-    const out = this.m.transformMany('wgs84', system, lat, lon);
+    const out = this.m.transformMany('wgs84', system, lat, lon, 'double');
     if (out.error) return null;
     let aMin = Infinity, bMin = Infinity, aMax = -Infinity, bMax = -Infinity;
     for (let k = 0; k < out.a.length; ++k) {

@@ -125,11 +125,17 @@ val Transform(const std::string& from, const std::string& to, double a, double b
 }
 
 // Many points at once (Float64Arrays in, an object of arrays out): what the
-// lists and the benchmark take.
+// lists and the benchmark take. `engine` "extended" (the reference, as the
+// program by default; here in software) or "double" (arkusz --engine double).
 val TransformMany(const std::string& from, const std::string& to, const val& first,
-                  const val& second) {
+                  const val& second, const std::string& engine) {
   try {
-    const ops::PointTransformation transformation(ops::ParseSystem(from), ops::ParseSystem(to));
+    ops::TransformSettings settings;
+    const std::optional<zazozo::Engine> chosen = ops::FindEngine(engine);
+    if (!chosen) return ErrorObject("nieznany silnik obliczeń \"" + engine + "\" (są: extended, double)");
+    settings.engine = *chosen;
+    const ops::PointTransformation transformation(ops::ParseSystem(from), ops::ParseSystem(to),
+                                                  settings);
     std::vector<double> a = emscripten::convertJSArrayToNumberVector<double>(first);
     std::vector<double> b = emscripten::convertJSArrayToNumberVector<double>(second);
     const std::size_t count = std::min(a.size(), b.size());

@@ -277,6 +277,25 @@ describe('points between systems', () => {
     });
   }
 
+  test('many points at once, in either engine, as arkusz transform --engine gives them', () => {
+    const lat = WGS84_POINTS.map(([a]) => a);
+    const lon = WGS84_POINTS.map(([, b]) => b);
+    for (const [engine, to] of [['extended', '1965:2'], ['double', '1965:2'], ['double', '2000:7'], ['double', 'local']]) {
+      const out = run(['transform', '--from', 'wgs84', '--to', to, '--engine', engine], asInput(WGS84_POINTS));
+      const found = m.transformMany('wgs84', to, lat, lon, engine);
+      WGS84_POINTS.forEach(([a, b], k) => {
+        const message = out.messages.get(k + 1);
+        if (message) {
+          assert.notEqual(found.status[k], 0, `${engine} ${to}: ${a} ${b}`);
+        } else {
+          assert.equal(`${api.format(found.a[k], 3)}\t${api.format(found.b[k], 3)}`,
+            out.lines[k].split('\t').slice(0, 2).join('\t'), `${engine} ${to}: ${a} ${b}`);
+        }
+      });
+    }
+    assert.match(m.transformMany('wgs84', '1992', [52], [21], 'quad').error, /^nieznany silnik/);
+  });
+
   test('the 1965 zone of a point as arkusz zone gives it', () => {
     const out = run(['zone', '--from', 'wgs84'], asInput(WGS84_POINTS));
     WGS84_POINTS.forEach(([a, b], k) => {
