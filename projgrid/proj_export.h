@@ -21,8 +21,13 @@
 // the far corners of the zones' areas (its zone polynomials' inverse is
 // accurate to 7.5 mm over the working area), so each direction has its grid.
 //
-// Coordinates in the pipeline are in the order GIS use: easting, northing in
-// the planes, longitude, latitude in degrees.
+// Coordinates in the pipeline are by default in the order GIS use: easting,
+// northing in the planes, longitude, latitude in degrees (AxisOrder).
+//
+// The nodes' refined coordinates follow the path of a plane point (GRS80
+// through 1992 into the zone), whose datum shift takes the mean height of the
+// land; the program's WGS84 path ignores the height and differs by up to
+// 3.7 mm, which the WGS84 pipelines keep.
 //
 // The grid covers the zone's area (ZoneGridArea) with a margin. A node
 // beyond the refinement's area (zone 1 past 215 km from its origin, zone 5

@@ -2,8 +2,8 @@
 # Times the refined 1965 transformation 1992 -> 1965 zone 3 on the same
 # 1 000 000 points, in the same run: `arkusz transform` (its default engine
 # and --engine double) against PROJ's cct running the pipeline and grid that
-# `arkusz export-proj` writes (cs2cs of PROJ 9.1 takes two CRSs, not a
-# pipeline). Prints the best wall-clock and processor times of --runs runs and
+# `arkusz export-proj` writes, and cs2cs with the two CRSs of --crs-pair
+# (cs2cs of PROJ 9.1 takes CRSs, not a pipeline). Prints the best wall-clock and processor times of --runs runs and
 # the ratios, and the largest difference between the two results.
 #
 #   bash tools/proj_pipeline_benchmark.sh [--runs N] [--program PATH]
@@ -42,6 +42,8 @@ awk -v n=$points 'BEGIN { srand(65); for (i = 0; i < n; i++)
   printf "%.3f %.3f\n", 230000 + rand() * 300000, 520000 + rand() * 270000 }' >"$work/1992.txt"
 "$program" export-proj --from 1992 --to 1965:3 --grid-dir "$work" -o "$work/pipeline.txt"
 read -r -a pipeline <"$work/pipeline.txt"
+"$program" export-proj --from 1992 --to 1965:3 --grid-dir "$work" --no-grid --crs-pair -o "$work/crs.txt"
+mapfile -t crs <"$work/crs.txt"
 export PROJ_DATA="$work:$(pkg-config --variable=datadir proj 2>/dev/null || echo /usr/share/proj)"
 
 best() {  # best wall-clock and processor seconds of $runs runs: "wall cpu"
@@ -61,8 +63,10 @@ rate() { awk -v n=$points -v t="$1" 'BEGIN { printf "%.0f", n / t }'; }
 
 read -r proj_wall proj_cpu < <(best sh -c "cct -z 0 -d 4 ${pipeline[*]} <'$work/1992.txt'")
 cp "$work/out.txt" "$work/cct.txt"
+read -r cs2cs_wall cs2cs_cpu < <(best sh -c "cs2cs -f %.4f '${crs[0]}' +to '${crs[1]}' <'$work/1992.txt'")
 echo "$points points, 1992 -> 1965:3 (refined), best of $runs runs, $(nproc) cores"
 printf '%-28s %9s points/s (processor %.2f s)\n' "cct with the pipeline" "$(rate "$proj_wall")" "$proj_cpu"
+printf '%-28s %9s points/s (processor %.2f s)\n' "cs2cs with --crs-pair" "$(rate "$cs2cs_wall")" "$cs2cs_cpu"
 for engine in extended double; do
   read -r wall cpu < <(best "$program" transform --from 1992 --to 1965:3 --order yx --engine $engine \
     --precision 4 -i "$work/1992.txt")
@@ -70,6 +74,9 @@ for engine in extended double; do
     "arkusz transform ($engine)" "$(rate "$wall")" "$cpu" \
     "$(awk -v a="$proj_wall" -v b="$wall" 'BEGIN { print a / b }')" \
     "$(awk -v a="$proj_cpu" -v b="$cpu" 'BEGIN { print a / b }')"
+  printf '%-28s cs2cs / arkusz: wall %.2f, processor %.2f\n' "" \
+    "$(awk -v a="$cs2cs_wall" -v b="$wall" 'BEGIN { print a / b }')" \
+    "$(awk -v a="$cs2cs_cpu" -v b="$cpu" 'BEGIN { print a / b }')"
 done
 # arkusz writes X (northing) first in its order yx: Y X; cct writes E N.
 paste "$work/out.txt" "$work/cct.txt" | awk '

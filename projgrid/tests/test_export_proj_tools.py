@@ -3,7 +3,8 @@
 Random points over each zone's grid area (fixed seed), every 1965 zone with
 1992, 2000:5..8 and wgs84 in both directions: cct (PROJ's command line),
 pyproj's Transformer.from_pipeline and ogr2ogr -ct on a real GeoPackage and
-CSV reproduce `arkusz transform` within 1 cm. Also the grid as GDAL reads
+CSV reproduce `arkusz transform` within 1 cm; so do pyproj's from_crs and
+cs2cs with the two CRSs of --crs-pair. Also the grid as GDAL reads
 it, the grid by its full path, and the refusals.
 
 Run by CTest with ARKUSZ_CLI naming the built program; pytest -s prints the
@@ -327,7 +328,8 @@ def test_files_written_whole_and_replaced(tmp_path):
 def test_crs_pair_reproduces_the_program(zones, zone, tmp_path):
     """--crs-pair: the source CRS bound to the grid, the target unshifted;
     PROJ's route between them (pyproj.Transformer.from_crs, as PostGIS 3.3's
-    ST_Transform(geom, from_proj, to_proj) takes it) is the pipeline's."""
+    ST_Transform(geom, from_proj, to_proj) takes it, and cs2cs) is the
+    pipeline's."""
     z = zones[0][zone]
     cases = {(s, t): (p, e) for s, t, p, e in z.cases}
     for source, target in (("1992", z.system), (z.system, "1992"),
@@ -342,3 +344,11 @@ def test_crs_pair_reproduces_the_program(zones, zone, tmp_path):
         x, y = transformer.transform(points[:, 1], points[:, 0], errcheck=True)
         report("pyproj from_crs", zone, source, target, points,
                ground_error(target, expected, np.column_stack([y, x])))
+        # cs2cs takes the same two CRSs (PROJ 9.1's cs2cs takes no pipeline).
+        text = "".join(f"{a!r} {b!r}\n" for a, b in swapped(points))
+        done = run(["cs2cs", "-f", "%.10f", lines[0], "+to", lines[1]], input=text)
+        assert done.returncode == 0, done.stderr
+        got = np.array([[float(v) for v in line.split()[:2]]
+                        for line in done.stdout.splitlines()])
+        report("cs2cs", zone, source, target, points,
+               ground_error(target, expected, swapped(got)))
