@@ -54,8 +54,10 @@ void AddExportProjCommand(CLI::App& app, const ExitStatusHandler& done) {
   command->add_option("--to", options->to, "Układ docelowy, np. 1965:3 albo 2000:6")->required();
   command->add_option("-o,--output", options->output,
                       "Plik potoku (domyślnie standardowe wyjście)");
-  command->add_option("--grid-dir", options->gridDirectory,
-                      "Katalog, do którego trafia siatka arkusz_1965_N.tif (domyślnie bieżący)");
+  command
+      ->add_option("--grid-dir", options->gridDirectory,
+                   "Katalog, do którego trafia siatka arkusz_1965_N.tif (domyślnie bieżący)")
+      ->option_text("KATALOG");
   command->add_flag("--grid-path", options->gridPath,
                     "Pełna ścieżka siatki w potoku (bez niej sama nazwa pliku, szukana w "
                     "PROJ_DATA)");
@@ -65,7 +67,8 @@ void AddExportProjCommand(CLI::App& app, const ExitStatusHandler& done) {
                    "szerokość) albo epsg (jak w definicjach EPSG i w plikach programu: X "
                    "północna, Y wschodnia; szerokość, długość), np. dla ogr2ogr -ct z warstwą "
                    "w układzie o kodzie EPSG")
-      ->check(CLI::IsMember({"gis", "epsg"}));
+      ->check(CLI::IsMember({"gis", "epsg"}))
+      ->option_text("gis|epsg");
   command->add_flag(
       "--crs-pair", options->crsPair,
       "Zamiast potoku dwa wiersze: układ źródłowy i docelowy (napisy PROJ, źródłowy związany z "
@@ -82,7 +85,7 @@ void AddExportProjCommand(CLI::App& app, const ExitStatusHandler& done) {
       "arkusz transform z Refine z dokładnością 1 cm (docs/proj.md).\n"
       "Przykłady:\n"
       "  arkusz export-proj --from 1992 --to 1965:3 -o 1992_1965_3.txt --grid-dir ~/proj\n"
-      "  PROJ_DATA=~/proj cct $(cat 1992_1965_3.txt)\n"
+      "  PROJ_DATA=~/proj:/usr/share/proj cct -z 0 $(cat 1992_1965_3.txt) < punkty.txt\n"
       "  arkusz export-proj --from 1965:1 --to wgs84 --grid-path");
   command->callback([options, done] { done(RunExport(*options)); });
 }

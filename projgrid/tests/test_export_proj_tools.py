@@ -13,8 +13,10 @@ worst error per zone, tool and pair.
 import csv
 import json
 import os
+import signal
 import subprocess
 import tempfile
+import time
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
@@ -352,3 +354,27 @@ def test_crs_pair_reproduces_the_program(zones, zone, tmp_path):
                         for line in done.stdout.splitlines()])
         report("cs2cs", zone, source, target, points,
                ground_error(target, expected, swapped(got)))
+
+
+@pytest.mark.parametrize("delay", [0.05, 0.15, 0.3])
+def test_interrupted_run_leaves_nothing_half_written(tmp_path, delay):
+    """SIGTERM while the grid is computed or written: status 143 and no file
+    at all (no temporary either), or, if the run ended first, both files
+    whole. Either way nothing half-written."""
+    process = subprocess.Popen(
+        [ARKUSZ, "export-proj", "--from", "1992", "--to", "1965:1",
+         "-o", "potok.txt"], cwd=tmp_path, stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE)
+    time.sleep(delay)
+    process.send_signal(signal.SIGTERM)
+    process.communicate()
+    names = sorted(p.name for p in tmp_path.iterdir())
+    if process.returncode == 0:
+        assert names == ["arkusz_1965_1.tif", "potok.txt"]
+        info = run(["gdalinfo", "-json", str(tmp_path / "arkusz_1965_1.tif")])
+        assert info.returncode == 0, info.stderr
+    else:
+        # 143 from the program's handler; -15 where the signal came before
+        # the program set it (then nothing was made yet).
+        assert process.returncode in (143, -signal.SIGTERM)
+        assert names == []
