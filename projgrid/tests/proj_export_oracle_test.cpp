@@ -160,5 +160,91 @@ TEST(ProjExport, PipelinesReproduceTheProgramOverEachZone) {
   }
 }
 
+// The pipeline's projections are EPSG's: the 1965 zones (EPSG:3120,
+// 2172-2175 on Pulkovo 1942(58), EPSG:4179) and 1992 and the 2000 zones
+// (EPSG:2180, 2176-2179 on ETRS89, EPSG:4258), compared by the points they
+// give within and about Poland.
+TEST(ProjExport, ProjectionsAreEpsgs) {
+  struct Case {
+    std::string ours;
+    const char* geographic;
+    const char* projected;
+  };
+  std::vector<Case> cases = {
+      {ZoneProjection(1), "EPSG:4179", "EPSG:3120"},
+      {ZoneProjection(2), "EPSG:4179", "EPSG:2172"},
+      {ZoneProjection(3), "EPSG:4179", "EPSG:2173"},
+      {ZoneProjection(4), "EPSG:4179", "EPSG:2174"},
+      {ZoneProjection(5), "EPSG:4179", "EPSG:2175"},
+      {OtherEndSteps({zazozo::cs1992}).substr(5), "EPSG:4258", "EPSG:2180"},
+      {OtherEndSteps({zazozo::cs2000, 0, 15}).substr(5), "EPSG:4258", "EPSG:2176"},
+      {OtherEndSteps({zazozo::cs2000, 0, 18}).substr(5), "EPSG:4258", "EPSG:2177"},
+      {OtherEndSteps({zazozo::cs2000, 0, 21}).substr(5), "EPSG:4258", "EPSG:2178"},
+      {OtherEndSteps({zazozo::cs2000, 0, 24}).substr(5), "EPSG:4258", "EPSG:2179"},
+  };
+  PJ_CONTEXT* context = proj_context_create();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.projected);
+    const Pipeline ours(c.ours);
+    PJ* raw = proj_create_crs_to_crs(context, c.geographic, c.projected, nullptr);
+    ASSERT_NE(raw, nullptr);
+    PJ* epsg = proj_normalize_for_visualization(context, raw);
+    proj_destroy(raw);
+    ASSERT_NE(epsg, nullptr);
+    for (double latitude = 49; latitude <= 55; latitude += 0.5) {
+      for (double longitude = 14; longitude <= 24.5; longitude += 0.5) {
+        double e = 0, n = 0;
+        ASSERT_TRUE(ours.Run(longitude * M_PI / 180, latitude * M_PI / 180, e, n));
+        const PJ_COORD theirs = proj_trans(epsg, PJ_FWD, proj_coord(longitude, latitude, 0, 0));
+        EXPECT_NEAR(e, theirs.xy.x, 1e-6) << latitude << " " << longitude;
+        EXPECT_NEAR(n, theirs.xy.y, 1e-6) << latitude << " " << longitude;
+      }
+    }
+    proj_destroy(epsg);
+  }
+  proj_context_destroy(context);
+}
+
+// The pipelines' form: PROJ's steps in order, the grid of the direction, the
+// axis swaps of EPSG's order at both ends, and the CRS pair.
+TEST(ProjExport, PipelineText) {
+  const ops::System zone3{zazozo::cs1965, 3};
+  const ops::System wgs84{zazozo::csWgs84Geodetic};
+  const std::string into = PipelineText(CheckPipelineEnds(wgs84, zone3), "g.tif");
+  EXPECT_EQ(into,
+            "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad +step "
+            "+proj=hgridshift +grids=g.tif +step " +
+                ZoneProjection(3));
+  const std::string out = PipelineText(CheckPipelineEnds(zone3, wgs84), "g.tif", AxisOrder::kEpsg);
+  EXPECT_EQ(out, "+proj=pipeline +step +proj=axisswap +order=2,1 +step +inv " + ZoneProjection(3) +
+                     " +step +proj=hgridshift +grids=g.tif +step +proj=unitconvert +xy_in=rad "
+                     "+xy_out=deg +step +proj=axisswap +order=2,1");
+  EXPECT_EQ(GridFileName(3, GridDirection::kInto1965), "arkusz_1965_3.tif");
+  EXPECT_EQ(GridFileName(3, GridDirection::kOutOf1965), "arkusz_1965_3_inv.tif");
+  const std::string pair = CrsPairText(CheckPipelineEnds(zone3, wgs84), "g.tif");
+  EXPECT_EQ(pair, ZoneProjection(3) +
+                      " +units=m +nadgrids=g.tif +no_defs +type=crs\n"
+                      "+proj=longlat +ellps=GRS80 +nadgrids=@null +no_defs +type=crs");
+}
+
+TEST(ProjExport, RefusedPairs) {
+  const ops::System zone1{zazozo::cs1965, 1}, zone2{zazozo::cs1965, 2};
+  const ops::System refused[][2] = {
+      {zone1, zone2},
+      {{zazozo::cs1992}, {zazozo::cs2000, 0, 18}},
+      {zone1, {zazozo::csKrasovskyGeodetic}},
+      {{zazozo::csWgs84Geocentric}, zone1},
+      {zone1, {zazozo::csLocal}},
+      {zone1, {zazozo::cs1942, 0, 21}},
+      {zone1, {zazozo::cs2000, 0, 0}},
+  };
+  for (const auto& pair : refused) {
+    EXPECT_THROW(CheckPipelineEnds(pair[0], pair[1]), Error)
+        << ops::SystemName(pair[0]) << " -> " << ops::SystemName(pair[1]);
+  }
+  EXPECT_EQ(CheckPipelineEnds({zazozo::cs2000, 0, 21}, zone2).zone, 2);
+  EXPECT_THROW(ZoneProjection(6), Error);
+}
+
 }  // namespace
 }  // namespace projgrid
