@@ -6,6 +6,7 @@
 #include <proj.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "geodesy/domain.h"
 #include "geodesy/zazozo.h"
 #include "operations/transformation.h"
 #include "projgrid/proj_export.h"
@@ -156,6 +158,73 @@ TEST(ProjExport, PipelinesReproduceTheProgramOverEachZone) {
         EXPECT_GT(compared, kPoints / 10);
         EXPECT_LE(worst.error, kTolerance) << "at " << worst.where.a << " " << worst.where.b;
       }
+    }
+  }
+}
+
+ops::TransformSettings UnrefinedSettings() {
+  ops::TransformSettings settings;
+  settings.refine1965 = false;
+  return settings;
+}
+
+// Beyond the refinement's area (zone 1 past 215 km, zone 5 outside its
+// box), farther than the band of the refinement's continuation, the
+// pipelines give what the program gives with --refine-beyond=projection.
+TEST(ProjExport, BeyondTheRefinementTheRigorousProjection) {
+  TemporaryDirectory directory;
+  ASSERT_FALSE(directory.path().empty());
+  // Farther than the band whose cells have a node of the continuation: two
+  // cells beyond the last node inside, and the cell after them (an
+  // arc-minute cell is 1.85 km by some 1.2 km).
+  constexpr double kBeyondBand = 7000;
+  for (const std::int32_t zone : {1, 5}) {
+    const ops::System zoneSystem{zazozo::cs1965, zone};
+    const ops::System plane1992{zazozo::cs1992};
+    ops::TransformSettings beyond;
+    beyond.beyondRefinement = ops::BeyondRefinement::kProjection;
+    const GeodeticBox box = ZoneGridArea(zone);
+    std::mt19937_64 random(215u + zone);
+    std::uniform_real_distribution<double> latitude(box.south, box.north);
+    std::uniform_real_distribution<double> longitude(box.west, box.east);
+    for (const bool into1965 : {true, false}) {
+      const GridDirection direction =
+          into1965 ? GridDirection::kInto1965 : GridDirection::kOutOf1965;
+      const std::string gridPath = directory.path() + "/" + GridFileName(zone, direction);
+      WriteShiftGrid(ComputeShiftGrid(zone, direction), gridPath);
+      const ops::System from = into1965 ? plane1992 : zoneSystem;
+      const ops::System to = into1965 ? zoneSystem : plane1992;
+      const Pipeline pipeline(PipelineText(CheckPipelineEnds(from, to), gridPath));
+      const ops::PointTransformation program(from, to, beyond);
+      const ops::PointTransformation toSource(ops::System{zazozo::csWgs84Geodetic}, from, beyond);
+      const ops::PointTransformation unrefined(ops::System{zazozo::csWgs84Geodetic}, zoneSystem,
+                                               UnrefinedSettings());
+      Worst worst;
+      int compared = 0;
+      while (compared < 500) {
+        const ops::Point g{latitude(random), longitude(random)};
+        ops::Point plane{}, in{}, expected{};
+        std::string reason;
+        if (!unrefined.RunPoint(g, plane, reason)) continue;
+        // The distance beyond the refinement's area, in the zone's plane.
+        namespace d = zazozo::domain;
+        const double outside =
+            zone == 1 ? std::hypot(plane.a - d::kZone1OriginX, plane.b - d::kZone1OriginY) -
+                            d::kZone1Radius
+                      : std::max({d::kZone5Lower[0] - plane.a, plane.a - d::kZone5Upper[0],
+                                  d::kZone5Lower[1] - plane.b, plane.b - d::kZone5Upper[1]});
+        if (outside < kBeyondBand) continue;
+        if (!toSource.RunPoint(g, in, reason) || !program.RunPoint(in, expected, reason)) continue;
+        double a = 0, b = 0;
+        ASSERT_TRUE(pipeline.Run(in.b, in.a, a, b));
+        const double error = std::hypot(expected.a - b, expected.b - a);
+        if (error > worst.error) worst = {error, g};
+        ++compared;
+      }
+      std::printf("strefa %d poza obszarem poprawek, %s -> %s: najwięcej %.4f m przy %.5f %.5f\n",
+                  zone, ops::SystemName(from).c_str(), ops::SystemName(to).c_str(), worst.error,
+                  worst.where.a, worst.where.b);
+      EXPECT_LE(worst.error, kTolerance) << "at " << worst.where.a << " " << worst.where.b;
     }
   }
 }
