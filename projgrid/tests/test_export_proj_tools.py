@@ -210,7 +210,7 @@ def test_ogr2ogr_reproduces_the_program(zones, zone, tmp_path):
                     "-a_srs", f"EPSG:{EPSG[source]}", "-nln", "punkty"] + read)
         assert done.returncode == 0, done.stderr
         epsg_order = run([ARKUSZ, "export-proj", "--from", source, "--to", target,
-                          "--grid-dir", str(tmp_path), "--grid-path",
+                          "--grid-dir", directory, "--no-grid", "--grid-path",
                           "--axis-order", "epsg"])
         assert epsg_order.returncode == 0, epsg_order.stderr
         out = tmp_path / "wynik.gpkg"
@@ -327,7 +327,7 @@ def test_files_written_whole_and_replaced(tmp_path):
 
 
 @pytest.mark.parametrize("zone", ZONES)
-def test_crs_pair_reproduces_the_program(zones, zone, tmp_path):
+def test_crs_pair_reproduces_the_program(zones, zone):
     """--crs-pair: the source CRS bound to the grid, the target unshifted;
     PROJ's route between them (pyproj.Transformer.from_crs, as PostGIS 3.3's
     ST_Transform(geom, from_proj, to_proj) takes it, and cs2cs) is the
@@ -338,7 +338,7 @@ def test_crs_pair_reproduces_the_program(zones, zone, tmp_path):
                            ("wgs84", z.system), (z.system, "wgs84")):
         points, expected = cases[(source, target)]
         done = run([ARKUSZ, "export-proj", "--from", source, "--to", target,
-                    "--crs-pair", "--grid-path", "--grid-dir", str(tmp_path)])
+                    "--crs-pair", "--grid-path", "--grid-dir", zones[1], "--no-grid"])
         assert done.returncode == 0, done.stderr
         lines = done.stdout.splitlines()
         assert len(lines) == 2 and "+nadgrids=@null" in lines[1]
