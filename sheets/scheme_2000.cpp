@@ -16,7 +16,6 @@
 // encoding names for the points of the zone; the decoding refuses every other
 // sheet, such as column 84 to 99 or the eastern 1:5000 quadrants of column 83.
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "sheets/sheet_grid.h"
@@ -124,10 +123,13 @@ std::string DesignationFromPoint2000(std::int32_t Scale, double X, double Y) {
   // Our own rule: the row is written with three digits and the column with
   // two, zero-padded, the widths the decoding reads, so that every designation
   // written here decodes back (7.209.08.23.4.1, not 7.209.8.23.4.1).
-  char upper[32];
-  std::snprintf(upper, sizeof upper, "%d.%03lld.%02lld", zone, static_cast<long long>(row),
-                static_cast<long long>(column));
-  std::string text = upper;
+  std::string text;
+  text.reserve(24);
+  grid::AppendPadded(text, zone, 1);
+  text += '.';
+  grid::AppendPadded(text, row, 3);
+  text += '.';
+  grid::AppendPadded(text, column, 2);
   if (Scale > 5000) return text;
 
   grid::SheetCorner corner{

@@ -2,8 +2,8 @@
 // finds a point's cell, the 1965 sheet sizes by scale, the quadrant step of the
 // decodings, and the helpers of sheet_grid.h.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "sheets/sheet_grid.h"
@@ -114,9 +114,17 @@ std::string QuadrantText(SubSheet quadrant) {
 }
 
 std::string CellText(SubSheet cell) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%2.2d", 5 * cell.row + cell.column + 1);
+  std::string text;
+  AppendPadded(text, 5 * cell.row + cell.column + 1, 2);
   return text;
+}
+
+void AppendPadded(std::string& text, std::int64_t value, int width) {
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const auto length = static_cast<int>(end - digits);
+  if (length < width) text.append(static_cast<std::size_t>(width - length), '0');
+  text.append(digits, static_cast<std::size_t>(length));
 }
 
 }  // namespace grid

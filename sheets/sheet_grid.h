@@ -67,4 +67,7 @@ std::string QuadrantText(SubSheet quadrant);
 // The 5 × 5 cell number 5·row + column + 1 with at least two digits ("%2.2d").
 std::string CellText(SubSheet cell);
 
+// Appends value (>= 0) in decimal, zero-padded to at least `width` digits.
+void AppendPadded(std::string& text, std::int64_t value, int width);
+
 }  // namespace uklad65::grid
