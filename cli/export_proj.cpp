@@ -5,47 +5,13 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/batch.h"
 #include "cli/commands.h"
-#include "cli/coord_systems.h"
-#include "projgrid/proj_export.h"
+#include "cli/gis_commands.h"
 
 namespace cli {
-namespace {
-
-struct ExportOptions {
-  std::string from;
-  std::string to;
-  std::string output;
-  std::string gridDirectory = ".";
-  bool gridPath = false;
-  std::string order = "gis";
-  bool crsPair = false;
-  bool noGrid = false;
-};
-
-int RunExport(const ExportOptions& options) {
-  projgrid::ExportRequest request;
-  request.from = ParseCoordSystem(options.from);
-  request.to = ParseCoordSystem(options.to);
-  request.gridDirectory = options.gridDirectory.empty() ? "." : options.gridDirectory;
-  request.pipelinePath = options.output;
-  request.gridPathInPipeline = options.gridPath;
-  request.crsPair = options.crsPair;
-  request.writeGrid = !options.noGrid;
-  request.order = options.order == "epsg" ? projgrid::AxisOrder::kEpsg : projgrid::AxisOrder::kGis;
-  try {
-    projgrid::ExportPipeline(request);
-  } catch (const projgrid::Error& error) {
-    throw UsageError(error.what());
-  }
-  return kExitSuccess;
-}
-
-}  // namespace
 
 void AddExportProjCommand(CLI::App& app, const ExitStatusHandler& done) {
-  auto options = std::make_shared<ExportOptions>();
+  auto options = std::make_shared<ExportProjOptions>();
   CLI::App* command = app.add_subcommand(
       "export-proj",
       "Potok PROJ z siatką przesunięć: przeliczenie strefy układu 1965 z Refine do układu 1992, "
@@ -87,7 +53,7 @@ void AddExportProjCommand(CLI::App& app, const ExitStatusHandler& done) {
       "  arkusz export-proj --from 1992 --to 1965:3 -o 1992_1965_3.txt --grid-dir ~/proj\n"
       "  PROJ_DATA=~/proj:/usr/share/proj cct -z 0 $(cat 1992_1965_3.txt) < punkty.txt\n"
       "  arkusz export-proj --from 1965:1 --to wgs84 --grid-path");
-  command->callback([options, done] { done(RunExport(*options)); });
+  command->callback([options, done] { done(RunExportProj(*options)); });
 }
 
 }  // namespace cli

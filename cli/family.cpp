@@ -4,9 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/batch.h"
 #include "cli/commands.h"
-#include "cli/sheet_layers.h"
+#include "cli/gis_commands.h"
 
 namespace cli {
 void AddFamilyCommand(CLI::App& app, const ExitStatusHandler& done) {
@@ -25,26 +24,7 @@ void AddFamilyCommand(CLI::App& app, const ExitStatusHandler& done) {
       "Przykłady:\n"
       "  arkusz family 343.441.254\n"
       "  arkusz family 7.209.22 -o rodzina.geojson");
-  command->callback([options, scheme, done] {
-    done(RunLayerCommand([&] {
-      const std::vector<Item> items = ReadItems(*options);
-      SheetOutput output(*options, gis::LayerFields::kFamily);
-      ForEachSheet(items, *scheme, output, [&](const gis::Sheet& sheet) {
-        const gis::Family family = gis::FamilyOf(sheet);
-        const std::string& source = sheet.designation;
-        auto add = [&](const gis::Sheet& member, const std::string& role) {
-          output.Add(member, source + '\t' + role + '\t', source, -1, role);
-        };
-        add(sheet, "arkusz");
-        if (family.parent) add(*family.parent, "rodzic");
-        for (const gis::Sheet& child : family.children) add(child, "dziecko");
-        for (std::size_t i = 0; i < family.neighbours.size(); ++i) {
-          add(family.neighbours[i], "sąsiad " + family.directions[i]);
-        }
-      });
-      return output.Finish();
-    }));
-  });
+  command->callback([options, scheme, done] { done(RunFamily(*options, *scheme)); });
 }
 
 }  // namespace cli

@@ -5,9 +5,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/batch.h"
 #include "cli/commands.h"
-#include "cli/sheet_layers.h"
+#include "cli/gis_commands.h"
 
 namespace cli {
 
@@ -27,14 +26,7 @@ void AddOutlineCommand(CLI::App& app, const ExitStatusHandler& done) {
       "Przykłady:\n"
       "  arkusz outline 343.441.254.2 --to 2000:6\n"
       "  arkusz outline 7.209.22 7.209.23 --to 1992 -o arkusze.gpkg");
-  command->callback([options, scheme, done] {
-    done(RunLayerCommand([&] {
-      const std::vector<Item> items = ReadItems(*options);
-      SheetOutput output(*options, gis::LayerFields::kSheets);
-      ForEachSheet(items, *scheme, output, [&](const gis::Sheet& sheet) { output.Add(sheet); });
-      return output.Finish();
-    }));
-  });
+  command->callback([options, scheme, done] { done(RunOutline(*options, *scheme)); });
 }
 
 }  // namespace cli

@@ -12,27 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/gis_commands.h"
 #include "gis/sheet_gis.h"
 
-namespace CLI {
-class App;
-}
-
 namespace cli {
-
-struct LayerOptions {
-  std::vector<std::string> items;  // designations given as arguments
-  std::string input_path;          // -i; standard input when there are no arguments
-  std::string output_path;         // -o: a GIS file; standard output when empty
-  std::string format;              // --format: a GDAL driver name
-  std::string layer = "arkusze";   // --layer
-  std::string to;                  // --to: the system of the outlines
-  bool refine = true;              // --refine / --no-refine
-};
-
-// Adds -i, -o, --format, --layer, --to and --refine/--no-refine; with
-// `items_help`, also the positional designations.
-void AddLayerOptions(CLI::App& command, LayerOptions& options, const char* items_help);
 
 // A system name of `transform` as the layer takes it; throws UsageError for an
 // unknown one or for one that has no outline (geocentric).
