@@ -27,7 +27,9 @@ export function programExists() {
 // status, its output lines and its messages by line number.
 export function run(args, input = '') {
   const result = spawnSync(program, args, { input, encoding: 'utf8', maxBuffer: 1 << 28 });
-  if (result.error) throw result.error;
+  // A program that refuses its options before reading its input closes the
+  // pipe: what it said still stands.
+  if (result.error && !(result.error.code === 'EPIPE' && result.status !== null)) throw result.error;
   const lines = result.stdout.split(/\r?\n/);
   if (lines.at(-1) === '') lines.pop();
   const messages = new Map();
