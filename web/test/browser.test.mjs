@@ -130,6 +130,25 @@ describe('the page', () => {
     assert.ok(text.includes(out.lines[0].split('\t').slice(0, 2).join(' ')), out.lines[0]);
   });
 
+  test('a designation and a point\'s coordinates copy to the clipboard', async () => {
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+    await page.selectOption('#point-system', '1992');
+    await page.fill('#point-a', '486000');
+    await page.fill('#point-b', '637000');
+    await page.click('#point-form button');
+    await page.waitForSelector('#point-result td.designation');
+    const out = run(['sheet', '--system', '1992', '--scale', '10000'], '486000\t637000\n');
+    const expected = lastFields(out.lines[0], 1)[0];
+    const row = page.locator('#point-result tr', { hasText: expected }).first();
+    await row.locator('button.copy').click();
+    await page.waitForFunction(() => document.getElementById('status').textContent === 'Skopiowano.');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), expected);
+    const wgs84 = run(['transform', '--from', '1992', '--to', 'wgs84'], '486000\t637000\n');
+    const text = wgs84.lines[0].split('\t').slice(0, 2).join(' ');
+    await page.locator('#point-result tr', { hasText: text }).locator('button.copy').click();
+    await page.waitForFunction(async (t) => (await navigator.clipboard.readText()) === t, text);
+  });
+
   test('a point typed in the 2000 system with a decimal comma', async () => {
     await page.selectOption('#point-system', '2000:7');
     await page.fill('#point-a', '5965251,5');
