@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace ops {
@@ -441,9 +442,72 @@ std::string CheckPackedAngle(std::string_view text, char decimal) {
   return {};
 }
 
+namespace {
+
+// `value` with `precision` decimals into `text`, rounded as std::to_chars
+// rounds (the exact binary value to the nearest, a tie to even), worked out in
+// integers: the value's significand times 10^precision, shifted by its binary
+// exponent. Covers the values of coordinates (finite, normal, below 2^53 and
+// above 2^-47, up to 9 decimals, up to 19 digits in all); returns the length
+// written, or 0 where `value` is left to std::to_chars.
+std::size_t FixedByIntegers(double value, int precision, char decimal, char* text) {
+#ifdef __SIZEOF_INT128__
+  static constexpr std::uint64_t kPowersOfTen[] = {
+      1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  if (precision < 0 || precision > 9) return 0;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  const bool negative = (bits >> 63) != 0;
+  const int biased_exponent = static_cast<int>((bits >> 52) & 0x7FF);
+  // Zero, subnormals, infinities and NaN go to std::to_chars.
+  if (biased_exponent == 0 || biased_exponent == 0x7FF) return 0;
+  const std::uint64_t significand =
+      (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  // value = ±significand * 2^-shift
+  const int shift = 1075 - biased_exponent;
+  if (shift < 1 || shift > 100) return 0;
+  using Wide = unsigned __int128;
+  const Wide scaled = static_cast<Wide>(significand) * kPowersOfTen[precision];
+  Wide whole = scaled >> shift;
+  const Wide rest = scaled - (whole << shift);
+  const Wide half = Wide{1} << (shift - 1);
+  if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+  constexpr std::uint64_t kLargestDigits = 9999999999999999999u;  // 19 digits
+  if (whole > kLargestDigits) return 0;
+  // The digits, last first, at least one before the decimal mark.
+  char digits[20];
+  int count = 0;
+  for (std::uint64_t rest_digits = static_cast<std::uint64_t>(whole);
+       rest_digits != 0 || count <= precision; rest_digits /= 10) {
+    digits[count++] = static_cast<char>('0' + rest_digits % 10);
+  }
+  std::size_t length = 0;
+  // A value that rounds to zero is written unsigned.
+  if (negative && whole != 0) text[length++] = '-';
+  for (int k = count - 1; k >= precision; --k) text[length++] = digits[k];
+  if (precision > 0) {
+    text[length++] = decimal;
+    for (int k = precision - 1; k >= 0; --k) text[length++] = digits[k];
+  }
+  return length;
+#else
+  (void)value;
+  (void)precision;
+  (void)decimal;
+  (void)text;
+  return 0;
+#endif
+}
+
+}  // namespace
+
 void AppendNumber(std::string& out, double value, int precision, char decimal) {
   // Room for the widest fixed form of a double (309 digits) with 17 decimals.
   std::array<char, 400> buffer;
+  if (const std::size_t length = FixedByIntegers(value, precision, decimal, buffer.data())) {
+    out.append(buffer.data(), length);
+    return;
+  }
   const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                           std::chars_format::fixed, precision);
   (void)error;

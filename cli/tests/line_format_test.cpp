@@ -2,7 +2,9 @@
 // read from fields, numbers written back.
 #include "cli/line_format.h"
 
+#include <charconv>
 #include <cmath>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -219,6 +221,79 @@ TEST(AppendNumber, FixedDecimalsWithTheUsersMarkAndNoNegativeZero) {
     cli::AppendNumber(out, row.value, row.precision, row.decimal);
     EXPECT_EQ(out, row.text);
   }
+}
+
+// The fixed form as std::to_chars gives it, with the two documented rules:
+// the user's decimal mark, and no sign on a value that rounds to zero.
+std::string FixedByToChars(double value, int precision, char decimal) {
+  char buffer[400];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+  std::string text(buffer, result.ptr);
+  if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  for (char& c : text) {
+    if (c == '.') c = decimal;
+  }
+  return text;
+}
+
+// Many random values of every magnitude the program writes (metres, degrees,
+// packed angles, heights, small and huge), exact ties of the rounding (k / 2^n,
+// where to_chars goes to the even digit), the doubles on either side of a tie
+// and of a carry into a new digit, with every precision and both marks.
+TEST(AppendNumber, WritesWhatToCharsWritesForEveryKindOfValue) {
+  std::mt19937_64 random(20261217);
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::vector<double> values;
+  for (int k = 0; k < 200000; ++k) {
+    const double magnitude = std::pow(10.0, -12 + 34 * unit(random));  // 1e-12 .. 1e22
+    values.push_back((k % 3 == 0 ? -1 : 1) * magnitude * unit(random));
+  }
+  for (int k = 0; k < 100000; ++k) {
+    values.push_back(100000 + 900000 * unit(random));    // 1992, 1965 metres
+    values.push_back(5000000 + 4000000 * unit(random));  // 2000 metres
+    values.push_back(14 + 12 * unit(random));            // degrees
+    values.push_back(-200 + 2000 * unit(random));        // heights
+  }
+  for (int n = 1; n <= 30; ++n) {
+    for (int k = -70; k <= 70; ++k) {
+      const double tie = std::ldexp(2 * k + 1, -n);  // an odd multiple of 2^-n
+      for (const double scale : {1.0, 1000.0, 5965251.0, 1024.0 * 1024}) {
+        values.push_back(tie + scale);
+        values.push_back(-(tie + scale));
+      }
+    }
+  }
+  for (const double carry : {0.9995, 9.9995, 999999.9995, 5999999.99949999, 0.5, 1.5, 2.5, 0.0005,
+                             0.0015, 0.0025, 52.0000002775, 9.5, 99.5}) {
+    double below = carry;
+    double above = carry;
+    for (int k = 0; k < 8; ++k) {
+      values.insert(values.end(), {below, -below, above, -above});
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, 1e300);
+    }
+  }
+  values.insert(values.end(),
+                {0.0, -0.0, 1e-320, -1e-320, 1e300, -1e300, std::ldexp(1.0, 53),
+                 std::ldexp(1.0, 53) + 2, std::ldexp(1.0, -47), std::ldexp(1.0, 63) * 1.5});
+  int precision = 0;
+  std::size_t mismatches = 0;
+  for (const double value : values) {
+    for (int turn = 0; turn < 3; ++turn) {
+      precision = (precision + 7) % 18;  // every precision from 0 to 17, in turn
+      const int chosen = turn == 0 ? 3 : turn == 1 ? 9 : precision;
+      const char decimal = (turn + precision) % 2 == 0 ? '.' : ',';
+      std::string out = "x";
+      cli::AppendNumber(out, value, chosen, decimal);
+      const std::string expected = "x" + FixedByToChars(value, chosen, decimal);
+      if (out != expected && ++mismatches < 20) {
+        ADD_FAILURE() << std::hexfloat << value << std::defaultfloat << " with " << chosen << ": "
+                      << out << " instead of " << expected;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0u);
 }
 
 TEST(ParseLineForFuzzing, SurvivesOddLines) {
