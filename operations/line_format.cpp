@@ -249,9 +249,48 @@ bool NamesNonFinite(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// A plain decimal number, [+-]digits[<decimal>digits] with at most 15 digits
+// and no exponent, read as std::from_chars reads it: its digits as an integer
+// and the power of ten of its decimals are both exact doubles, so their one
+// correctly rounded quotient is the correctly rounded value. Returns false for
+// anything else, which the full reader below takes.
+bool ReadPlainDecimal(std::string_view text, char decimal, double& value) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  constexpr int kMostDigits = 15;
+  std::size_t k = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) k = 1;
+  std::uint64_t digits = 0;
+  int count = 0;
+  int decimals = 0;
+  int before_mark = -1;
+  for (; k < text.size(); ++k) {
+    const char c = text[k];
+    if (c >= '0' && c <= '9') {
+      if (++count > kMostDigits) return false;
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      if (before_mark >= 0) ++decimals;
+    } else if (c == decimal && before_mark < 0) {
+      before_mark = count;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || before_mark == 0 || (before_mark > 0 && decimals == 0)) return false;
+  const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+}  // namespace
+
 std::string ParseNumber(std::string_view text, char decimal, double& value) {
   const std::string_view trimmed = TrimBlanks(text);
   if (trimmed.empty()) return "puste pole zamiast liczby";
+  if (ReadPlainDecimal(trimmed, decimal, value)) return {};
   // from_chars reads "." alone and no leading "+"; the copy takes the
   // user's decimal mark to "." and refuses the other mark.
   std::array<char, 64> buffer;

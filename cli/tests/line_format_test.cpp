@@ -296,6 +296,41 @@ TEST(AppendNumber, WritesWhatToCharsWritesForEveryKindOfValue) {
   EXPECT_EQ(mismatches, 0u);
 }
 
+// Random decimal numbers as files hold them (signs, leading zeros, 1 to 20
+// digits, the mark anywhere or nowhere, blanks around): read as
+// std::from_chars reads the same text with "." for the user's mark, bit for bit.
+TEST(ParseNumber, ReadsWhatFromCharsReadsForEveryPlainDecimal) {
+  std::mt19937_64 random(17122026);
+  std::size_t mismatches = 0;
+  for (int k = 0; k < 300000; ++k) {
+    const char decimal = k % 2 == 0 ? '.' : ',';
+    std::string text;
+    const int sign = static_cast<int>(random() % 4);
+    if (sign == 1) text += '-';
+    if (sign == 2) text += '+';
+    const int count = 1 + static_cast<int>(random() % 20);
+    const int mark = static_cast<int>(random() % (count + 2));  // beyond the digits: none
+    for (int d = 0; d < count; ++d) {
+      if (d == mark && d > 0) text += decimal;
+      text += static_cast<char>('0' + (d == 0 && random() % 3 == 0 ? 0 : random() % 10));
+    }
+    std::string reference = text.substr(text[0] == '+' ? 1 : 0);
+    for (char& c : reference) {
+      if (c == decimal) c = '.';
+    }
+    double expected = 0;
+    std::from_chars(reference.data(), reference.data() + reference.size(), expected);
+    const std::string field = (k % 5 == 0 ? " " : "") + text + (k % 7 == 0 ? "\t" : "");
+    double value = 0;
+    const std::string reason = cli::ParseNumber(field, decimal, value);
+    if ((!reason.empty() || std::signbit(value) != std::signbit(expected) || value != expected) &&
+        ++mismatches < 20) {
+      ADD_FAILURE() << field << ": " << value << " " << reason << " instead of " << expected;
+    }
+  }
+  EXPECT_EQ(mismatches, 0u);
+}
+
 TEST(ParseLineForFuzzing, SurvivesOddLines) {
   for (const char* line : {"", "\"", "\"\"\"", ";;;,,,", "°°°", "1e999 nan \"2,5", "\t\t\"a\"\"",
                            "52°13'45.123\"", "\xff\xfe\x80"}) {
