@@ -40,6 +40,16 @@ foreach(file IN LISTS installed)
   endif()
 endforeach()
 
+# The installed program: a command of its own and one it hands to the
+# installed arkusz-gis (libexec/arkusz), which writes a GIS layer.
+run(${prefix}/bin/arkusz transform --from 1992 --to 2000:7 "500000 600000")
+check_output("arkusz transform" "^[0-9]+\\.[0-9]+\t[0-9]+\\.[0-9]+\n$")
+run(${prefix}/bin/arkusz outline 7.209.22 -o ${WORK_DIR}/outline.geojson)
+file(READ ${WORK_DIR}/outline.geojson outline)
+if(NOT outline MATCHES "7\\.209\\.22")
+  message(FATAL_ERROR "arkusz outline through the installed arkusz-gis wrote:\n${outline}")
+endif()
+
 # Every library at once: find_package(arkusz) and pkg-config's arkusz.
 set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
 run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/build -G ${GENERATOR}
