@@ -483,14 +483,53 @@ std::string CheckPackedAngle(std::string_view text, char decimal) {
 
 namespace {
 
+// significand * power / 2^shift rounded to the nearest integer, a tie to
+// even, in `whole`; false when that takes more than 19 digits or more bits
+// than the integers at hand.
+bool RoundedScaled(std::uint64_t significand, std::uint64_t power, int shift,
+                   std::uint64_t& whole) {
+  constexpr std::uint64_t kLargestWhole = 9999999999999999999u;  // 19 digits
+  // Below 2^53 * 1000 < 2^63: one 64-bit product.
+  if (power <= 1000 && shift <= 63) {
+    const std::uint64_t scaled = significand * power;
+    whole = scaled >> shift;
+    const std::uint64_t rest = scaled - (whole << shift);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+    return true;
+  }
+#ifdef __SIZEOF_INT128__
+  if (shift > 100) return false;
+  using Wide = unsigned __int128;
+  const Wide scaled = static_cast<Wide>(significand) * power;
+  Wide quotient = scaled >> shift;
+  const Wide rest = scaled - (quotient << shift);
+  const Wide half = Wide{1} << (shift - 1);
+  if (rest > half || (rest == half && (quotient & 1) != 0)) ++quotient;
+  if (quotient > kLargestWhole) return false;
+  whole = static_cast<std::uint64_t>(quotient);
+  return true;
+#else
+  return false;
+#endif
+}
+
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int k = 0; k < 100; ++k) {
+    pairs[2 * k] = static_cast<char>('0' + k / 10);
+    pairs[2 * k + 1] = static_cast<char>('0' + k % 10);
+  }
+  return pairs;
+}();
+
 // `value` with `precision` decimals into `text`, rounded as std::to_chars
 // rounds (the exact binary value to the nearest, a tie to even), worked out in
 // integers: the value's significand times 10^precision, shifted by its binary
-// exponent. Covers the values of coordinates (finite, normal, below 2^53 and
-// above 2^-47, up to 9 decimals, up to 19 digits in all); returns the length
-// written, or 0 where `value` is left to std::to_chars.
+// exponent. Covers the values of coordinates (finite, normal, below 2^53,
+// up to 9 decimals, up to 19 digits in all); returns the length written, or 0
+// where `value` is left to std::to_chars.
 std::size_t FixedByIntegers(double value, int precision, char decimal, char* text) {
-#ifdef __SIZEOF_INT128__
   static constexpr std::uint64_t kPowersOfTen[] = {
       1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
   if (precision < 0 || precision > 9) return 0;
@@ -504,38 +543,36 @@ std::size_t FixedByIntegers(double value, int precision, char decimal, char* tex
       (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
   // value = ±significand * 2^-shift
   const int shift = 1075 - biased_exponent;
-  if (shift < 1 || shift > 100) return 0;
-  using Wide = unsigned __int128;
-  const Wide scaled = static_cast<Wide>(significand) * kPowersOfTen[precision];
-  Wide whole = scaled >> shift;
-  const Wide rest = scaled - (whole << shift);
-  const Wide half = Wide{1} << (shift - 1);
-  if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
-  constexpr std::uint64_t kLargestDigits = 9999999999999999999u;  // 19 digits
-  if (whole > kLargestDigits) return 0;
-  // The digits, last first, at least one before the decimal mark.
+  std::uint64_t whole = 0;
+  if (shift < 1 || !RoundedScaled(significand, kPowersOfTen[precision], shift, whole)) return 0;
+  // The digits, from the last, at least one before the decimal mark.
   char digits[20];
-  int count = 0;
-  for (std::uint64_t rest_digits = static_cast<std::uint64_t>(whole);
-       rest_digits != 0 || count <= precision; rest_digits /= 10) {
-    digits[count++] = static_cast<char>('0' + rest_digits % 10);
+  char* const end = digits + sizeof digits;
+  char* first = end;
+  std::uint64_t rest = whole;
+  for (; rest >= 100; rest /= 100) {
+    first -= 2;
+    std::memcpy(first, kDigitPairs.data() + 2 * (rest % 100), 2);
   }
+  if (rest >= 10) {
+    first -= 2;
+    std::memcpy(first, kDigitPairs.data() + 2 * rest, 2);
+  } else {
+    *--first = static_cast<char>('0' + rest);
+  }
+  while (end - first <= precision) *--first = '0';
+  const std::size_t before_mark = static_cast<std::size_t>(end - first - precision);
   std::size_t length = 0;
   // A value that rounds to zero is written unsigned.
   if (negative && whole != 0) text[length++] = '-';
-  for (int k = count - 1; k >= precision; --k) text[length++] = digits[k];
+  std::memcpy(text + length, first, before_mark);
+  length += before_mark;
   if (precision > 0) {
     text[length++] = decimal;
-    for (int k = precision - 1; k >= 0; --k) text[length++] = digits[k];
+    std::memcpy(text + length, first + before_mark, static_cast<std::size_t>(precision));
+    length += static_cast<std::size_t>(precision);
   }
   return length;
-#else
-  (void)value;
-  (void)precision;
-  (void)decimal;
-  (void)text;
-  return 0;
-#endif
 }
 
 }  // namespace
