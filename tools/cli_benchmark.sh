@@ -91,10 +91,10 @@ compare() {
     local ours ours_cpu
     ours=$(best_seconds "$program" transform --from "$from" --to "$to" --order yx --engine $engine -i "$input")
     ours_cpu=$(best_cpu_seconds "$program" transform --from "$from" --to "$to" --order yx --engine $engine -i "$input")
-    printf '%-22s %-8s arkusz %9s points/s   cs2cs %9s points/s   ratio %.1f   processor time ratio %.1f\n' \
+    printf '%-22s %-8s arkusz %9s points/s   cs2cs %9s points/s   ratio %.1f   processor time ratio %.1f (%.2f s against %.2f s)\n' \
       "$name" "$engine" "$(rate "$ours")" "$(rate "$theirs")" \
       "$(awk -v a="$theirs" -v b="$ours" 'BEGIN { print a / b }')" \
-      "$(awk -v a="$theirs_cpu" -v b="$ours_cpu" 'BEGIN { print a / b }')"
+      "$(awk -v a="$theirs_cpu" -v b="$ours_cpu" 'BEGIN { print a / b }')" "$ours_cpu" "$theirs_cpu"
   done
 }
 
