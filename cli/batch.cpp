@@ -661,22 +661,37 @@ class Runner {
     bool shown_ = false;
   };
 
+  // Lines read, computed and written together: enough for the batch
+  // kernels, few enough that their records stay in the processor's cache
+  // from reading to writing.
+  static constexpr std::size_t kLinesPerChunk = 1024;
+
   void Process(Block& block) const {
     thread_local WorkerScratch scratch;
     ThreadMessages().clear();  // nothing shown before this block belongs to it
+    block.output.reserve(block.text.size() + block.text.size() / 2);
+    std::size_t pos = 0;
+    std::int64_t number = block.first_line;
+    while (ReadChunk(block.text, pos, number, scratch)) {
+      command_.Compute(layout_, scratch.records);
+      WriteChunk(scratch, block);
+    }
+  }
+
+  // Splits the next lines of a block (up to kLinesPerChunk) into the records
+  // of `scratch`, from `pos` on, numbering them from `number`; false at the
+  // end of the block.
+  bool ReadChunk(std::string_view text, std::size_t& pos, std::int64_t& number,
+                 WorkerScratch& scratch) const {
     std::vector<Record>& records = scratch.records;
     records.clear();
-    records.reserve(static_cast<std::size_t>(block.line_count));
     scratch.pool.clear();
     const std::size_t needed =
         layout_.columns.empty()
             ? 0
             : *std::max_element(layout_.columns.begin(), layout_.columns.end()) + 1;
-
-    std::size_t pos = 0;
     std::string_view line, end;
-    std::int64_t number = block.first_line;
-    while (NextLine(block.text, pos, line, end)) {
+    while (records.size() < kLinesPerChunk && NextLine(text, pos, line, end)) {
       Record& record = records.emplace_back();
       record.line = number++;
       record.text = line;
@@ -702,15 +717,17 @@ class Runner {
         record.values[k] = scratch.fields[layout_.columns[k]].value;
       }
     }
+    return !records.empty();
+  }
 
-    command_.Compute(layout_, records);
-
+  // Writes the computed records of `scratch` at the end of the block's
+  // output, their errors into its messages.
+  void WriteChunk(WorkerScratch& scratch, Block& block) const {
     LineBuilder& builder = scratch.builder;
     const std::size_t last_value =
         layout_.columns.empty() ? 0
                                 : *std::max_element(layout_.columns.begin(), layout_.columns.end());
-    block.output.reserve(block.text.size() + block.text.size() / 2);
-    for (const Record& record : records) {
+    for (const Record& record : scratch.records) {
       if (record.pass_through) {
         block.output += record.text;
         block.output += record.end.empty() ? std::string_view("\n") : record.end;
