@@ -131,9 +131,7 @@ val TransformMany(const std::string& from, const std::string& to, const val& fir
                   const val& second, const std::string& engine) {
   try {
     ops::TransformSettings settings;
-    const std::optional<zazozo::Engine> chosen = ops::FindEngine(engine);
-    if (!chosen) return ErrorObject("nieznany silnik obliczeń \"" + engine + "\" (są: extended, double)");
-    settings.engine = *chosen;
+    settings.engine = ops::ParseEngine(engine);
     const ops::PointTransformation transformation(ops::ParseSystem(from), ops::ParseSystem(to),
                                                   settings);
     std::vector<double> a = emscripten::convertJSArrayToNumberVector<double>(first);
