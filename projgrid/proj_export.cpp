@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "geodesy/domain.h"
 #include "geodesy/zazozo.h"
 #include "geodesy/zone1965_tables.h"
+#include "gis/gis_internal.h"
 #include "operations/designation.h"
 #include "operations/transformation.h"
 #include "platform/output_file.h"
@@ -148,21 +148,6 @@ std::vector<ops::Point> BoxEdge(const double lower[2], const double upper[2]) {
     points.push_back({upper[0], Y});
   }
   return points;
-}
-
-std::once_flag gdalOnce;
-
-void EnsureGdal() {
-  std::call_once(gdalOnce, [] {
-    GDALAllRegister();
-    CPLSetErrorHandler(CPLQuietErrorHandler);
-  });
-}
-
-std::string LastGdalError() {
-  const char* message = CPLGetLastErrorMsg();
-  if (message == nullptr || *message == '\0') return {};
-  return std::string(": ") + message;
 }
 
 }  // namespace
@@ -456,10 +441,10 @@ ShiftGrid ComputeShiftGrid(std::int32_t zone, GridDirection direction, double sp
 }
 
 void WriteShiftGrid(const ShiftGrid& grid, const std::string& path) {
-  EnsureGdal();
+  gis::internal::EnsureGdal();
   const auto fail = [&path](const std::string& what) {
     throw platform::OutputError("nie można zapisać pliku \"" + path + "\": " + what +
-                                LastGdalError());
+                                gis::internal::LastGdalError());
   };
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
   if (driver == nullptr) fail("GDAL nie ma sterownika GTiff");

@@ -22,37 +22,10 @@ using Result = cli_test::Run;
 using cli_test::TempDir;
 using cli_test::WriteFile;
 
-// Runs `program` with `args`, `input` on its standard input and `environment`
-// added to the test's own, in `directory` (the current one when empty).
+// Runs `program` with `args`, `input` and `environment` (see run_program.h).
 Result RunAt(const std::string& program, const std::vector<std::string>& args,
              const std::string& input = "", const std::vector<std::string>& environment = {}) {
-  TempDir dir;
-  const auto in = dir / "stdin", out = dir / "stdout", err = dir / "stderr";
-  WriteFile(in, input);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int fd_in = ::open(in.c_str(), O_RDONLY);
-    const int fd_out = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int fd_err = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(fd_in, 0);
-    ::dup2(fd_out, 1);
-    ::dup2(fd_err, 2);
-    for (const std::string& variable : environment) ::putenv(const_cast<char*>(variable.c_str()));
-    std::vector<std::string> copies = args;
-    std::string name = program;
-    std::vector<char*> argv{name.data()};
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int wait_status = 0;
-  ::waitpid(pid, &wait_status, 0);
-  Result run;
-  run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  run.out = ReadFile(out);
-  run.err = ReadFile(err);
-  return run;
+  return cli_test::RunProgramAt(program, args, input, environment);
 }
 
 // The shared libraries the dynamic linker binds when `program` starts, as

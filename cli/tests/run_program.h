@@ -49,7 +49,11 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-inline Run RunProgram(const std::vector<std::string>& args, const std::string& input = "") {
+// Runs `program` with `args`, `input` on its standard input and `environment`
+// (NAME=value) added to the test's own.
+inline Run RunProgramAt(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& input = "",
+                        const std::vector<std::string>& environment = {}) {
   TempDir dir;
   const auto in = dir / "stdin", out = dir / "stdout", err = dir / "stderr";
   WriteFile(in, input);
@@ -61,10 +65,10 @@ inline Run RunProgram(const std::vector<std::string>& args, const std::string& i
     ::dup2(fd_in, 0);
     ::dup2(fd_out, 1);
     ::dup2(fd_err, 2);
-    std::vector<char*> argv;
-    std::string program = ARKUSZ_CLI;
-    argv.push_back(program.data());
+    for (const std::string& variable : environment) ::putenv(const_cast<char*>(variable.c_str()));
     std::vector<std::string> copies = args;
+    std::string name = program;
+    std::vector<char*> argv{name.data()};
     for (std::string& arg : copies) argv.push_back(arg.data());
     argv.push_back(nullptr);
     ::execv(program.c_str(), argv.data());
@@ -77,6 +81,11 @@ inline Run RunProgram(const std::vector<std::string>& args, const std::string& i
   run.out = ReadFile(out);
   run.err = ReadFile(err);
   return run;
+}
+
+// The same for the built program.
+inline Run RunProgram(const std::vector<std::string>& args, const std::string& input = "") {
+  return RunProgramAt(ARKUSZ_CLI, args, input);
 }
 
 }  // namespace cli_test
