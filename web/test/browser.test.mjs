@@ -32,9 +32,13 @@ function mercator(lat, lon) {
 
 async function setView(lat, lon, zoom) {
   await page.evaluate(([center, z]) => {
-    const view = window.arkuszPage.map.getView();
+    const map = window.arkuszPage.map;
+    const view = map.getView();
     view.setCenter(center);
     view.setZoom(z);
+    // Rendered at once: the map's pixels of coordinates are those of its last
+    // rendered frame, which on a busy machine may still be the view before.
+    map.renderSync();
   }, [mercator(lat, lon), zoom]);
 }
 
