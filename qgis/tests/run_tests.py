@@ -28,4 +28,11 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    status = int(main())
+    # Out at once, without the interpreter's teardown: QGIS's objects (the
+    # application, its registries, Processing's providers) destroyed there in
+    # whatever order the collector picks, without exitQgis, can crash the
+    # process after every test has passed and reported.
+    sys.stdout.flush()
+    sys.stderr.flush()
+    os._exit(status)
