@@ -45,6 +45,7 @@
 #include "geodesy/kernels.h"
 #include "geodesy/messages.h"
 #include "geodesy/numeric.h"
+#include "geodesy/plane_systems.h"
 #include "geodesy/zazozo.h"
 #include "platform/message_box.h"
 
@@ -54,26 +55,19 @@ namespace {
 
 // Number of terms of each series (fourth order in the third flattening).
 constexpr int kSeriesTerms = kMultipleAngleTerms;
-// Scale on the central meridian, 2000 system.
-constexpr double kScale2000 = 0.999923;
-// Scale on the central meridian, 1992 system.
-constexpr double kScale1992 = 0.9993;
-// Central meridian of the 1992 system, degrees.
-constexpr double kCentralMeridian1992 = 19;
-// False easting of the 1992 system, metres.
-constexpr double kFalseEasting1992 = 500000;
-// False northing of the 1992 system, metres.
-constexpr double kFalseNorthing1992 = -5300000;
-// False northing of the 2000 system, metres.
-constexpr double kFalseNorthing2000 = 0;
+// The systems' defining parameters (plane_systems.h).
+constexpr double kScale2000 = plane_systems::kScale2000;
+constexpr double kScale1992 = plane_systems::kScale1992;
+constexpr double kCentralMeridian1992 = plane_systems::kCentralMeridian1992;
+constexpr double kFalseEasting1992 = plane_systems::kFalseEasting1992;
+constexpr double kFalseNorthing1992 = plane_systems::kFalseNorthing1992;
+constexpr double kFalseNorthing2000 = plane_systems::kFalseNorthing2000;
 // Largest longitude difference from 19 E accepted by the 1992 system, degrees.
 constexpr double kAreaHalfWidth1992 = 6;
 // Width of a 2000-system zone, degrees of longitude.
 constexpr double kZoneWidth2000 = 3;
-// Easting step from one 2000-system zone to the next, metres.
-constexpr double kZoneEastingStep = 1000000;
-// Easting of a central meridian within its zone, metres.
-constexpr double kZoneEastingOffset = 500000;
+constexpr double kZoneEastingStep = plane_systems::kZoneEastingStep2000;
+constexpr double kZoneEastingOffset = plane_systems::kZoneEastingOffset2000;
 // Fraction of a zone width from which a longitude belongs to the eastern zone.
 constexpr long double kZoneRoundingThreshold = 0.5L;
 // Euler's number to extended precision (base of the exponential in the inverse).

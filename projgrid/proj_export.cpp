@@ -20,6 +20,7 @@
 #include <ogr_spatialref.h>
 
 #include "geodesy/domain.h"
+#include "geodesy/plane_systems.h"
 #include "geodesy/zazozo.h"
 #include "geodesy/zone1965_tables.h"
 #include "gis/gis_internal.h"
@@ -42,14 +43,15 @@ constexpr double kZone5Scale = 0.999983;
 constexpr double kZone5FalseNorthing = -4700000;
 
 // The transverse Mercator systems on GRS80, as the geodetic library defines
-// them (geodesy/zazozo.h): 1992 on 19° E, the 2000 zones on 3·zone degrees.
-constexpr double k1992Meridian = 19;
-constexpr double k1992Scale = 0.9993;
-constexpr double k1992FalseEasting = 500000;
-constexpr double k1992FalseNorthing = -5300000;
-constexpr double k2000Scale = 0.999923;
-constexpr double k2000EastingPerZone = 1000000;
-constexpr double k2000FalseEasting = 500000;
+// them: 1992 on 19° E, the 2000 zones on 3·zone degrees.
+namespace tm = zazozo::plane_systems;
+constexpr double k1992Meridian = tm::kCentralMeridian1992;
+constexpr double k1992Scale = tm::kScale1992;
+constexpr double k1992FalseEasting = tm::kFalseEasting1992;
+constexpr double k1992FalseNorthing = tm::kFalseNorthing1992;
+constexpr double k2000Scale = tm::kScale2000;
+constexpr double k2000EastingPerZone = tm::kZoneEastingStep2000;
+constexpr double k2000FalseEasting = tm::kZoneEastingOffset2000;
 
 // The WGS84 end: degrees in, degrees out.
 constexpr const char* kDegreesToRadians = "+proj=unitconvert +xy_in=deg +xy_out=rad";
